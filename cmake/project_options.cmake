@@ -1,0 +1,25 @@
+# Warnings and sanitizers for the project's own targets (never for third-party code).
+add_library(truckyard_options INTERFACE)
+target_compile_options(truckyard_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+  -Wnon-virtual-dtor -Woverloaded-virtual)
+if(TRUCKYARD_WERROR)
+  target_compile_options(truckyard_options INTERFACE -Werror)
+endif()
+
+set(TRUCKYARD_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+if(TRUCKYARD_SANITIZE)
+  target_compile_options(truckyard_options INTERFACE -fsanitize=${TRUCKYARD_SANITIZE}
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(truckyard_options INTERFACE -fsanitize=${TRUCKYARD_SANITIZE})
+endif()
+
+# One library per engine folder, linked in layer order.
+function(truckyard_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC truckyard_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(name MATCHES "^engine_")
+    set_property(GLOBAL APPEND PROPERTY TRUCKYARD_ENGINE_LIBS ${name})
+  endif()
+endfunction()

@@ -1,0 +1,15 @@
+#include "engine/core/main_thread_queue.h"
+
+namespace engine {
+
+void MainThreadQueue::post(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+}
+
+std::size_t MainThreadQueue::pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace engine

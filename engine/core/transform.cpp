@@ -1,0 +1,86 @@
+#include "engine/core/transform.h"
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+Mat4 Transform::localToWorld() const {
+    Mat4 local = localMatrix();
+    if (SceneObject* p = owner_.parent()) return p->transform().localToWorld() * local;
+    return local;
+}
+
+Mat4 Transform::worldToLocal() const {
+    Mat4 inv;
+    if (!localToWorld().inverse(inv)) return Mat4{};
+    return inv;
+}
+
+Vec3 Transform::position() const {
+    if (SceneObject* p = owner_.parent()) return p->transform().transformPoint(localPosition_);
+    return localPosition_;
+}
+
+void Transform::setPosition(Vec3 world) {
+    SceneObject* p = owner_.parent();
+    if (!p) {
+        localPosition_ = world;
+        return;
+    }
+    Mat4 inv;
+    if (p->transform().localToWorld().inverse(inv)) localPosition_ = inv.transformPoint(world);
+}
+
+bool Transform::parentsUnrotated() const {
+    for (SceneObject* p = owner_.parent(); p; p = p->parent())
+        if (p->transform().localEulerAngles() != Vec3{}) return false;
+    return true;
+}
+
+Quat Transform::rotation() const {
+    Quat q = localRotation();
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation() * q;
+    return q;
+}
+
+Vec3 Transform::eulerAngles() const {
+    // Reading through a quaternion would turn 350 into 349.99997; avoid it where we can.
+    if (parentsUnrotated()) return localEulerAngles();
+    return rotation().toEuler();
+}
+
+void Transform::setEulerAngles(Vec3 worldDegrees) {
+    if (parentsUnrotated()) {
+        localEuler_ = worldDegrees;
+        return;
+    }
+    setRotation(Quat::fromEuler(worldDegrees));
+}
+
+void Transform::setRotation(Quat world) {
+    SceneObject* p = owner_.parent();
+    Quat parentWorld = p ? p->transform().rotation() : Quat{};
+    setLocalRotation(parentWorld.inverse() * world.normalized());
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) s = s.scaled(p->transform().localScale());
+    return s;
+}
+
+void Transform::rotate(Vec3 degrees, Space space) {
+    Quat delta = Quat::fromEuler(degrees);
+    if (space == Space::Self) {
+        // Turning about z alone (wheels, hammers) keeps the angles exact.
+        if (degrees.x == 0 && degrees.y == 0 && localEuler_.x == 0 && localEuler_.y == 0) {
+            localEuler_.z = normalizeAngle(localEuler_.z + degrees.z);
+            return;
+        }
+        setLocalRotation(localRotation() * delta);
+    } else {
+        setRotation(delta * rotation());
+    }
+}
+
+}  // namespace engine
