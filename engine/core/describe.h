@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/binding.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
@@ -96,6 +97,8 @@ TypeDesc makeDesc() {
         d.kind = ValueKind::Sprite, d.name = "sprite";
     } else if constexpr (std::is_same_v<M, AudioClip>) {
         d.kind = ValueKind::Clip, d.name = "clip";
+    } else if constexpr (std::is_same_v<M, Binding>) {
+        d.kind = ValueKind::Binding, d.name = "binding";
     } else if constexpr (IsRef<M>::value) {
         using T = typename IsRef<M>::Target;
         d.refTarget = [](const void* r) -> SceneObject* {

@@ -16,6 +16,7 @@
 #include "engine/core/delayed_calls.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/sequence.h"
@@ -67,6 +68,8 @@ public:
     Sequences& sequences() { return sequences_; }
     /// Work posted from other threads (an advertising network's events) runs in step 2.
     MainThreadQueue& mainThread() { return mainThread_; }
+    /// The engine-wide random generator (seeded with 1 unless told otherwise).
+    Random& random() { return random_; }
 
     // Scenes.
     /// Loads a scene of the catalogue after the current frame. An unknown name is an error line
@@ -135,6 +138,9 @@ public:
     /// The module of that type; throws std::logic_error when it was never added.
     template <class M>
     M& module() const;
+    /// Every module that also implements the interface I (for example PointerPicker).
+    template <class I>
+    std::vector<I*> modulesImplementing() const;
 
     /// Runs a script callback; a MissingReference or other exception becomes one error line
     /// naming the script, the callback and what went wrong. Returns whether it ran cleanly.
@@ -172,6 +178,7 @@ private:
     DelayedCalls delayedCalls_{*this};
     Sequences sequences_{*this};
     MainThreadQueue mainThread_;
+    Random random_;
 
     std::unique_ptr<Scene> active_;
     Scene survivors_;
@@ -234,6 +241,14 @@ M& Engine::module() const {
     if (M* m = findModule<M>()) return *m;
     throw std::logic_error("engine module " + detail::unqualifiedTypeName(typeid(M)) +
                            " was not added");
+}
+
+template <class I>
+std::vector<I*> Engine::modulesImplementing() const {
+    std::vector<I*> out;
+    for (const auto& m : modules_)
+        if (auto* i = dynamic_cast<I*>(m.get())) out.push_back(i);
+    return out;
 }
 
 template <class F>

@@ -49,6 +49,7 @@ enum class ValueKind {
     ComponentRef,  ///< Ref<SomeComponent>
     List,          ///< std::vector of any kind
     Record,        ///< a plain struct with its own field table
+    Binding,       ///< a UI event binding (binding.h)
 };
 
 /// How a field's value is stored, and the type-erased operations to reach it.
