@@ -1,0 +1,29 @@
+#include "engine/content/content.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+Content::Content(Engine& engine, fs::path assetRoot)
+    : Module(engine), root_(std::move(assetRoot)), loader_(assets_, root_ / "prefabs") {
+    assets_.scan(root_, &engine.log());
+}
+
+std::vector<std::string> Content::registerScenes() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_ / "scenes", ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        const fs::path file = entry.path();
+        const std::string name = file.stem().string();
+        engine().scenes().add(name, [this, file](Engine& e) { loader_.buildScene(e, file); });
+        names.push_back(name);
+    }
+    if (ec) engine().log().error("cannot read the scenes folder " + (root_ / "scenes").string() + ": " + ec.message());
+    return names;
+}
+
+SceneObject& Content::instantiate(const std::string& prefab, SceneObject* parent) {
+    return loader_.instantiate(engine(), prefab, parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+// The game's content as an engine module: the asset catalogue, the scene loader, and one scene of
+// the engine's catalogue per file under <assets>/scenes/.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/content/asset_catalogue.h"
+#include "engine/content/scene_loader.h"
+#include "engine/core/engine.h"
+
+namespace engine {
+
+class Content : public Module {
+public:
+    /// `assetRoot` holds sprites/, sounds/, scenes/ and prefabs/ (the build's assets folder).
+    Content(Engine& engine, std::filesystem::path assetRoot);
+
+    AssetCatalogue& assets() { return assets_; }
+    SceneLoader& loader() { return loader_; }
+    const std::filesystem::path& root() const { return root_; }
+
+    /// Adds every <assets>/scenes/<name>.json to the engine's scene catalogue under <name>; the
+    /// file is read each time the scene loads. Returns the names added.
+    std::vector<std::string> registerScenes();
+    /// A new instance of a prefab; it wakes at once. Throws ContentError.
+    SceneObject& instantiate(const std::string& prefab, SceneObject* parent = nullptr);
+
+private:
+    std::filesystem::path root_;
+    AssetCatalogue assets_;
+    SceneLoader loader_;
+};
+
+}  // namespace engine

@@ -1,0 +1,408 @@
+#include "engine/content/scene_loader.h"
+
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/content/asset_catalogue.h"
+#include "engine/content/content_error.h"
+#include "engine/content/value_io.h"
+#include "engine/core/engine.h"
+
+namespace engine {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, SceneLoader::KeyHandler>& keyHandlers() {
+    static auto* handlers = new std::map<std::string, SceneLoader::KeyHandler>;
+    return *handlers;
+}
+
+// Keys every object may have; libraries add more (the UI's "rect") with SceneLoader::addKeyHandler.
+const std::set<std::string> kObjectKeys = {"name",       "tag",      "layer",  "active",  "transform",
+                                           "components", "children", "prefab", "override"};
+
+std::string knownObjectKeys() {
+    std::string s;
+    for (const auto& k : kObjectKeys) s += (s.empty() ? "" : ", ") + k;
+    for (const auto& [k, _] : keyHandlers())
+        if (!kObjectKeys.count(k)) s += ", " + k;
+    return s;
+}
+
+std::string escapePointer(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void SceneLoader::addKeyHandler(std::string key, KeyHandler handler) {
+    keyHandlers()[std::move(key)] = std::move(handler);
+}
+
+json readJsonFile(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) throw ContentError(file.string(), "", "cannot be read");
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw ContentError(file.string(), "", std::string("is not valid JSON: ") + e.what());
+    }
+}
+
+// One build: the objects of one file (and the prefabs it uses), their pending references.
+class SceneLoader::Build {
+public:
+    Build(const SceneLoader& loader, Engine& engine, std::string file)
+        : loader_(loader), engine_(engine) {
+        reader_.file = std::move(file);
+        reader_.assets = &loader.assets_;
+    }
+
+    SceneObject& object(const json& node, SceneObject* parent, const std::string& ptr) {
+        if (!node.is_object()) fail(ptr, "expected an object, found " + describeJson(node));
+        for (const auto& [key, _] : node.items())
+            if (!kObjectKeys.count(key) && !keyHandlers().count(key))
+                fail(ptr + "/" + escapePointer(key),
+                     "unknown key '" + key + "' in an object; known: " + knownObjectKeys());
+        SceneObject* o = nullptr;
+        if (node.contains("prefab")) {
+            o = &prefabInstance(node, parent, ptr);
+        } else {
+            if (!node.contains("name") || !node["name"].is_string())
+                fail(ptr + "/name", "an object needs a \"name\" text");
+            o = &engine_.createObject(node["name"].get<std::string>(), parent);
+            created_.push_back(o);
+            if (!parent) roots_.push_back(o);
+            apply(*o, node, ptr, true);
+        }
+        return *o;
+    }
+
+    /// Fills in the references written since `first`; only relative ones when asked (a
+    /// prefab's own parts, before overrides rename them).
+    void resolve(std::size_t first = 0, bool relativeOnly = false) {
+        auto& pending = reader_.pending;
+        std::vector<ValueReader::PendingRef> later;
+        for (std::size_t i = first; i < pending.size(); ++i) {
+            const auto& p = pending[i];
+            if (relativeOnly && !p.path.empty() && p.path[0] == '/') {
+                later.push_back(p);
+                continue;
+            }
+            SceneObject* target = find(p.path, p.from);
+            if (!target) throw ContentError(p.file, p.pointer, "the path '" + p.path + "' leads to no object");
+            void* at = p.site.locate();
+            const TypeDesc* t = p.site.type();
+            if (!at || !t) continue;  // the value was replaced by a later override
+            if (!t->refAssign(at, target))
+                throw ContentError(p.file, p.pointer, "'" + p.path + "' has no " + t->componentType().name);
+        }
+        pending.resize(first);
+        for (auto& p : later) pending.push_back(std::move(p));
+        if (relativeOnly) return;
+        for (Component* c : touched_)
+            if (c) labelReferences(*c);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& ptr, const std::string& message) const {
+        throw ContentError(reader_.file, ptr, message);
+    }
+
+    // Object keys other than name/prefab/override, in a fixed order: flags, transform, the extra
+    // keys (rect), components, children.
+    void apply(SceneObject& o, const json& node, const std::string& ptr, bool fresh) {
+        if (node.contains("name") && !fresh) {
+            if (!node["name"].is_string()) fail(ptr + "/name", "expected a text");
+            o.setName(node["name"].get<std::string>());
+        }
+        if (node.contains("tag")) {
+            if (!node["tag"].is_string()) fail(ptr + "/tag", "expected a text");
+            o.setTag(node["tag"].get<std::string>());
+        }
+        if (node.contains("layer")) {
+            const json& l = node["layer"];
+            if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+                fail(ptr + "/layer", "expected a layer number from 0 to 31, found " + describeJson(l));
+            o.setLayer(l.get<int>());
+        }
+        if (node.contains("active")) {
+            if (!node["active"].is_boolean()) fail(ptr + "/active", "expected true or false");
+            o.setActive(node["active"].get<bool>());
+        }
+        if (node.contains("transform")) transform(o, node["transform"], ptr + "/transform");
+        for (const auto& [key, handler] : keyHandlers())
+            if (node.contains(key)) handler(o, node[key], reader_, ptr + "/" + escapePointer(key));
+        if (node.contains("components")) {
+            const json& list = node["components"];
+            if (fresh || list.is_array()) {
+                if (!list.is_array()) fail(ptr + "/components", "expected a list of components");
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    component(o, list[i], ptr + "/components/" + std::to_string(i));
+            } else {
+                overrideComponents(o, list, ptr + "/components");
+            }
+        }
+        if (node.contains("children")) {
+            const json& list = node["children"];
+            if (!list.is_array()) fail(ptr + "/children", "expected a list of objects");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                object(list[i], &o, ptr + "/children/" + std::to_string(i));
+        }
+    }
+
+    void transform(SceneObject& o, const json& t, const std::string& ptr) {
+        if (!t.is_object()) fail(ptr, "expected {\"position\", \"rotation\", \"scale\"}");
+        auto vec = [&](const char* key, Vec3 fallback, bool scalarOk) {
+            if (!t.contains(key)) return fallback;
+            const json& v = t[key];
+            if (scalarOk && v.is_number()) {
+                float s = v.get<float>();
+                return Vec3{s, s, s};
+            }
+            Vec3 out{};
+            ValueSite none;
+            reader_.read(none, typeDesc<Vec3>(), &out, v, ptr + "/" + key, &o);
+            return out;
+        };
+        for (const auto& [key, _] : t.items())
+            if (key != "position" && key != "rotation" && key != "scale")
+                fail(ptr + "/" + escapePointer(key), "unknown key '" + key + "' in a transform (position, rotation, scale)");
+        o.transform().setLocalPosition(vec("position", o.transform().localPosition(), false));
+        o.transform().setLocalEulerAngles(vec("rotation", o.transform().localEulerAngles(), false));
+        o.transform().setLocalScale(vec("scale", o.transform().localScale(), true));
+    }
+
+    void component(SceneObject& o, const json& node, const std::string& ptr) {
+        if (!node.is_object() || !node.contains("type") || !node["type"].is_string())
+            fail(ptr, "a component needs a \"type\" text");
+        const std::string type = node["type"].get<std::string>();
+        const TypeInfo* info = TypeCatalogue::global().find(type);
+        if (!info) {
+            try {
+                TypeCatalogue::global().require(type);
+            } catch (const ReflectionError& e) {
+                fail(ptr + "/type", e.what());
+            }
+        }
+        if (!info->create) fail(ptr + "/type", "the component type '" + type + "' cannot be created from content");
+        Component& c = info->create(o);
+        fields(c, node, ptr, true);
+    }
+
+    void overrideComponents(SceneObject& o, const json& map, const std::string& ptr) {
+        if (!map.is_object()) fail(ptr, "expected {\"Type\": {fields}} or a list of components to add");
+        for (const auto& [type, fieldsNode] : map.items()) {
+            const TypeInfo* info = TypeCatalogue::global().find(type);
+            if (!info) fail(ptr + "/" + escapePointer(type), "unknown component type '" + type + "'");
+            Component* c = o.find(*info);
+            if (!c) fail(ptr + "/" + escapePointer(type), "'" + o.path() + "' has no " + type + " to override");
+            fields(*c, fieldsNode, ptr + "/" + escapePointer(type), false);
+        }
+    }
+
+    void fields(Component& c, const json& node, const std::string& ptr, bool withType) {
+        if (!node.is_object()) fail(ptr, "expected an object of fields");
+        touched_.push_back(&c);
+        for (const auto& [key, value] : node.items()) {
+            if (withType && key == "type") continue;
+            const std::string at = ptr + "/" + escapePointer(key);
+            if (key == "enabled") {
+                if (!value.is_boolean()) fail(at, "expected true or false");
+                c.setEnabled(value.get<bool>());
+                continue;
+            }
+            const FieldInfo* f = c.typeInfo().findField(key);
+            if (!f)
+                fail(at, "unknown field '" + key + "' of " + c.typeName() + "; known: enabled, " +
+                             c.typeInfo().knownFields());
+            if (f->isStatic) fail(at, "'" + key + "' of " + c.typeName() + " is shared by the whole game and cannot be set in content");
+            ValueSite site{Ref<Component>(c), f, {}};
+            reader_.read(site, *f->type, f->in(c), value, at, &c.object());
+        }
+    }
+
+    SceneObject& prefabInstance(const json& node, SceneObject* parent, const std::string& ptr) {
+        if (!node["prefab"].is_string()) fail(ptr + "/prefab", "expected a prefab name");
+        const std::string name = node["prefab"].get<std::string>();
+        if (std::find(prefabStack_.begin(), prefabStack_.end(), name) != prefabStack_.end())
+            fail(ptr + "/prefab", "the prefab '" + name + "' contains itself");
+        const json& def = loader_.prefab(name, reader_.file, ptr + "/prefab");
+
+        // The prefab's own faults are reported against the prefab file.
+        std::string outerFile = reader_.file;
+        reader_.file = (loader_.prefabDir_ / (name + ".json")).string();
+        prefabStack_.push_back(name);
+        const std::size_t firstPending = reader_.pending.size();
+        SceneObject& root = object(def, parent, "");
+        resolve(firstPending, true);
+        prefabStack_.pop_back();
+        reader_.file = outerFile;
+
+        json rootKeys = json::object();
+        for (const char* key : {"name", "tag", "layer", "active", "transform"})
+            if (node.contains(key)) rootKeys[key] = node[key];
+        for (const auto& [key, _] : keyHandlers())
+            if (node.contains(key)) rootKeys[key] = node[key];
+        apply(root, rootKeys, ptr, false);
+        if (node.contains("override")) {
+            const json& ov = node["override"];
+            if (!ov.is_object()) fail(ptr + "/override", "expected {\"path in the prefab\": {changes}}");
+            for (const auto& [path, changes] : ov.items()) {
+                const std::string at = ptr + "/override/" + escapePointer(path);
+                SceneObject* target = relative(path, &root);
+                if (!target) fail(at, "the prefab '" + name + "' has no object at '" + path + "'");
+                if (!changes.is_object()) fail(at, "expected an object of changes");
+                for (const auto& [key, _] : changes.items())
+                    if (key == "prefab" || key == "override" || (!kObjectKeys.count(key) && !keyHandlers().count(key)))
+                        fail(at + "/" + escapePointer(key), "cannot override '" + key + "'");
+                apply(*target, changes, at, false);
+            }
+        }
+        if (node.contains("children")) {
+            const json& list = node["children"];
+            if (!list.is_array()) fail(ptr + "/children", "expected a list of objects");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                object(list[i], &root, ptr + "/children/" + std::to_string(i));
+        }
+        return root;
+    }
+
+    static bool parseSegment(std::string_view seg, std::string_view& name, int& nth) {
+        nth = 0;
+        name = seg;
+        auto hash = seg.rfind('#');
+        if (hash == std::string_view::npos) return true;
+        auto tail = seg.substr(hash + 1);
+        int k = 0;
+        auto [p, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), k);
+        if (ec != std::errc() || p != tail.data() + tail.size()) return true;
+        name = seg.substr(0, hash);
+        nth = k;
+        return true;
+    }
+
+    static SceneObject* step(const std::vector<SceneObject*>& level, std::string_view seg) {
+        std::string_view name;
+        int nth;
+        parseSegment(seg, name, nth);
+        for (SceneObject* o : level)
+            if (o->name() == name && nth-- == 0) return o;
+        return nullptr;
+    }
+
+    // A path relative to `from`: "." itself, "A/B", "../C".
+    static SceneObject* relative(std::string_view path, SceneObject* from) {
+        SceneObject* at = from;
+        std::size_t pos = 0;
+        while (at && pos < path.size()) {
+            std::size_t end = path.find('/', pos);
+            if (end == std::string_view::npos) end = path.size();
+            std::string_view seg = path.substr(pos, end - pos);
+            if (seg == "..")
+                at = at->parent();
+            else if (!seg.empty() && seg != ".")
+                at = step(at->children(), seg);
+            pos = end + 1;
+        }
+        return at;
+    }
+
+    SceneObject* find(const std::string& path, SceneObject* from) const {
+        if (path.empty() || path[0] != '/') return relative(path, from);
+        std::size_t pos = 1;
+        std::size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string_view first = std::string_view(path).substr(pos, end - pos);
+        SceneObject* root = step(roots_, first);
+        if (!root) {
+            // An object that survives scene changes (never one of the scene being left).
+            std::vector<SceneObject*> survivors;
+            for (auto& r : engine_.survivors().roots) survivors.push_back(r.get());
+            root = step(survivors, first);
+        }
+        if (!root) return nullptr;
+        return end >= path.size() ? root : relative(std::string_view(path).substr(end + 1), root);
+    }
+
+public:
+    /// Everything made so far, for discarding a build that failed.
+    const std::vector<SceneObject*>& created() const { return created_; }
+
+private:
+
+    const SceneLoader& loader_;
+    Engine& engine_;
+    ValueReader reader_;
+    std::vector<SceneObject*> roots_;
+    std::vector<SceneObject*> created_;
+    std::vector<Component*> touched_;
+    std::vector<std::string> prefabStack_;
+};
+
+SceneLoader::SceneLoader(AssetCatalogue& assets, fs::path prefabDir)
+    : assets_(assets), prefabDir_(std::move(prefabDir)) {}
+
+SceneLoader::~SceneLoader() = default;
+
+const json& SceneLoader::prefab(const std::string& name, const std::string& file,
+                                const std::string& pointer) const {
+    auto it = prefabs_.find(name);
+    if (it != prefabs_.end()) return *it->second;
+    const fs::path path = prefabDir_ / (name + ".json");
+    std::error_code ec;
+    if (name.find("..") != std::string::npos || !fs::is_regular_file(path, ec))
+        throw ContentError(file, pointer, "unknown prefab '" + name + "'");
+    auto parsed = std::make_unique<json>(readJsonFile(path));
+    const json& ref = *parsed;
+    prefabs_[name] = std::move(parsed);
+    return ref;
+}
+
+void SceneLoader::buildScene(Engine& engine, const fs::path& file) const {
+    buildScene(engine, readJsonFile(file), file.string());
+}
+
+void SceneLoader::buildScene(Engine& engine, const json& scene, const std::string& file) const {
+    Build b(*this, engine, file);
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
+        throw ContentError(file, "", "a scene file is {\"objects\": [...]}");
+    for (const auto& [key, _] : scene.items())
+        if (key != "objects") throw ContentError(file, "/" + escapePointer(key), "unknown key '" + key + "' in a scene file");
+    const json& objects = scene["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) b.object(objects[i], nullptr, "/objects/" + std::to_string(i));
+    b.resolve();
+}
+
+SceneObject& SceneLoader::instantiate(Engine& engine, const std::string& prefabName,
+                                      SceneObject* parent) const {
+    auto defer = engine.deferLifecycle();
+    Build b(*this, engine, "instance of prefab '" + prefabName + "'");
+    json node = {{"prefab", prefabName}};
+    try {
+        SceneObject& made = b.object(node, parent, "");
+        b.resolve();
+        return made;
+    } catch (...) {
+        // Nothing of a failed instance may stay: it never woke, and it goes at the frame's end.
+        defer.abandon();
+        for (SceneObject* o : b.created()) engine.destroy(*o);
+        throw;
+    }
+}
+
+}  // namespace engine

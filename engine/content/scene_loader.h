@@ -1,0 +1,69 @@
+// Builds scene objects from content files. A scene file is {"objects": [object, ...]}; a prefab
+// file is one object. An object:
+//
+//   { "name": "Play", "tag": "Untagged", "layer": 0, "active": true,
+//     "transform": {"position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z] | s},
+//     "rect": {...},                       (UI objects: see the handlers registered for "rect")
+//     "components": [{"type": "Image", "enabled": true, "sprite": "common/button_play"}, ...],
+//     "children": [object, ...] }
+//
+// or a prefab instance: { "prefab": "trucks/cement_mixer", the same keys for its root,
+// "override": {"<path in the prefab>": {object keys; "components": {"Type": {fields}}}},
+// "children": [more objects] }.
+//
+// Field values follow their reflected types (value_io.h). Object references are paths: "/A/B"
+// from the roots of the file being built, "." the object itself, "Child/Grandchild" or
+// "../Sibling" relative to the object the component sits on, "Name#2" the third child of that
+// name. Every fault is a ContentError naming the file, the JSON pointer and what was expected.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AssetCatalogue;
+class Engine;
+class SceneObject;
+struct ValueReader;
+
+class SceneLoader {
+public:
+    /// Handles an extra object key (such as "rect") for an object being built; it runs before
+    /// the object's components are added.
+    using KeyHandler = std::function<void(SceneObject&, const nlohmann::json&, ValueReader&,
+                                          const std::string& pointer)>;
+    /// Handlers shared by every loader; libraries add theirs when they register their types.
+    static void addKeyHandler(std::string key, KeyHandler handler);
+
+    SceneLoader(AssetCatalogue& assets, std::filesystem::path prefabDir);
+    ~SceneLoader();
+
+    /// Builds every object of a scene file as roots of the scene the engine is building (or
+    /// playing). Throws ContentError; objects made before the fault are the caller's to discard
+    /// (the engine does so for a scene build).
+    void buildScene(Engine& engine, const std::filesystem::path& file) const;
+    /// Builds a scene from JSON already in memory; `file` names it in messages.
+    void buildScene(Engine& engine, const nlohmann::json& scene, const std::string& file) const;
+    /// Makes an instance of a prefab under `parent` (null: a root); it wakes when built.
+    SceneObject& instantiate(Engine& engine, const std::string& prefab, SceneObject* parent) const;
+
+private:
+    class Build;
+    const nlohmann::json& prefab(const std::string& name, const std::string& file,
+                                 const std::string& pointer) const;
+
+    AssetCatalogue& assets_;
+    std::filesystem::path prefabDir_;
+    mutable std::map<std::string, std::unique_ptr<nlohmann::json>> prefabs_;
+};
+
+/// Reads a JSON file; a ContentError on a missing file or a syntax error (with line and column).
+nlohmann::json readJsonFile(const std::filesystem::path& file);
+
+}  // namespace engine

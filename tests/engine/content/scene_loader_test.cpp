@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/content/asset_catalogue.h"
+#include "engine/content/content_error.h"
+#include "engine/content/scene_loader.h"
+#include "engine/content/value_io.h"
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/script.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+enum class Mood { calm = 0, busy = 1 };
+void describeEnum(EnumType<Mood>& t) { t.value("calm", Mood::calm).value("busy", Mood::busy); }
+
+struct Step {
+    Vec3 to{};
+    float time = 1;
+    std::string ease = "easeInOutBack";
+    static void describe(RecordType<Step>& t) {
+        t.field("to", &Step::to).field("time", &Step::time).field("ease", &Step::ease);
+    }
+};
+
+// A script with a field of every kind content can set.
+class Everything : public Script {
+public:
+    bool flag = false;
+    int count = 0;
+    float speed = 0;
+    std::string text;
+    Vec2 size{};
+    Vec3 where{};
+    Color tint{};
+    Mood mood = Mood::calm;
+    Sprite picture;
+    AudioClip sound;
+    Ref<SceneObject> target;
+    Ref<Camera> camera;
+    std::vector<Ref<SceneObject>> dots;
+    std::vector<Step> steps;
+    std::vector<Binding> onClick;
+    int pressed = 0;
+    std::string lastArgument;
+
+    static void describe(ScriptType<Everything>& t) {
+        t.field("flag", &Everything::flag)
+            .field("count", &Everything::count)
+            .field("speed", &Everything::speed)
+            .field("text", &Everything::text)
+            .field("size", &Everything::size)
+            .field("where", &Everything::where)
+            .field("tint", &Everything::tint)
+            .field("mood", &Everything::mood)
+            .field("picture", &Everything::picture)
+            .field("sound", &Everything::sound)
+            .field("target", &Everything::target)
+            .field("camera", &Everything::camera)
+            .field("dots", &Everything::dots)
+            .field("steps", &Everything::steps)
+            .field("onClick", &Everything::onClick)
+            .method("Press", &Everything::Press)
+            .method("Go", &Everything::Go)
+            .method("Fade", &Everything::Fade);
+    }
+    void Press() { ++pressed; }
+    void Go(const std::string& scene) { lastArgument = scene; }
+    void Fade(float) {}
+};
+
+struct SceneLoaderTest : ::testing::Test {
+    Engine e;
+    AssetCatalogue assets;
+    fs::path dir;
+    std::unique_ptr<SceneLoader> loader;
+
+    SceneLoaderTest() {
+        e.log().setEcho(getenv("TRUCKYARD_LOG") != nullptr);
+        registerType<Everything>();
+        registerType<Camera>();
+        assets.addSprite("loading/plate", makeSprite("plate", 800, 300));
+        auto clip = std::make_shared<AudioClipAsset>();
+        clip->name = "buttonClick";
+        assets.addClip("buttonClick", clip);
+        dir = fs::temp_directory_path() / ("loader_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "prefabs" / "trucks");
+        loader = std::make_unique<SceneLoader>(assets, dir / "prefabs");
+    }
+    ~SceneLoaderTest() override { fs::remove_all(dir); }
+
+    void writePrefab(const std::string& name, const json& j) {
+        std::ofstream(dir / "prefabs" / (name + ".json")) << j.dump(2);
+    }
+    // Builds a scene the way the engine does: through the catalogue, after a frame.
+    bool play(const json& scene, const std::string& name = "Test") {
+        e.scenes().add(name, [this, scene](Engine& en) { loader->buildScene(en, scene, "test.json"); });
+        e.loadScene(name);
+        e.runFrame();
+        return e.activeSceneName() == name;
+    }
+};
+
+const json kEverything = json::parse(R"({
+  "objects": [
+    {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "orthographicSize": 6}]},
+    {"name": "Panel", "layer": 5, "transform": {"position": [1, 2, 3], "rotation": [0, 0, -90], "scale": 2},
+     "children": [{"name": "Dot"}, {"name": "Dot"}, {"name": "Hidden", "active": false}],
+     "components": [{"type": "Everything",
+        "flag": true, "count": 3, "speed": 1.5, "text": "hello", "size": [4, 5], "where": [1, 2],
+        "tint": "#ff000080", "mood": "busy", "picture": "loading/plate", "sound": "buttonClick",
+        "target": "Hidden", "camera": "/Cam", "dots": ["Dot", "Dot#1", "."],
+        "steps": [{"to": [0, 0, 1]}, {"time": 0.3, "ease": "linear"}],
+        "onClick": [{"target": ".", "type": "Everything", "method": "Go", "argument": "2SelectionScene"},
+                    {"target": ".", "type": "Everything", "method": "Fade", "argument": 1}]}]}
+  ]})");
+
+TEST_F(SceneLoaderTest, EveryFieldKindLoadsAndWritesBack) {
+    ASSERT_TRUE(play(kEverything));
+    SceneObject* panel = e.find("/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->layer(), 5);
+    EXPECT_EQ(panel->transform().localPosition(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(panel->transform().localEulerAngles(), (Vec3{0, 0, 270}));
+    EXPECT_EQ(panel->transform().localScale(), (Vec3{2, 2, 2}));
+    EXPECT_FALSE(e.find("/Panel/Hidden")->activeSelf());
+    auto& s = panel->get<Everything>();
+    EXPECT_EQ(s.picture, assets.sprite("loading/plate")) << "the very same sprite object";
+    EXPECT_EQ(s.camera.get(), &e.find("/Cam")->get<Camera>());
+    EXPECT_FLOAT_EQ(s.camera->orthographicSize, 6);
+    EXPECT_EQ(s.dots[2].get(), panel);
+    EXPECT_EQ(s.onClick.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<float>(s.onClick[1].argument)) << "1 given to a number method";
+
+    s.onClick[0].invoke(e);
+    EXPECT_EQ(s.lastArgument, "2SelectionScene");
+
+    const json expected = json::parse(R"({
+      "flag": true, "count": 3, "speed": 1.5, "text": "hello", "size": [4, 5], "where": [1, 2, 0],
+      "mood": "busy", "picture": "plate", "sound": "buttonClick", "target": "/Panel/Hidden",
+      "camera": "/Cam", "dots": ["/Panel/Dot", "/Panel/Dot", "/Panel"],
+      "steps": [{"to": [0, 0, 1], "time": 1, "ease": "easeInOutBack"}, {"to": [0, 0, 0], "time": 0.3, "ease": "linear"}],
+      "onClick": [{"target": "/Panel", "type": "Everything", "method": "Go", "argument": "2SelectionScene"},
+                  {"target": "/Panel", "type": "Everything", "method": "Fade", "argument": 1.0}]})");
+    for (const auto& [name, value] : expected.items()) {
+        const FieldInfo& f = s.typeInfo().requireField(name);
+        json got = writeValue(*f.type, f.in(s));
+        if (value.is_array() && !value.empty() && value[0].is_number()) {
+            ASSERT_EQ(got.size(), value.size()) << name;
+            for (std::size_t i = 0; i < value.size(); ++i) EXPECT_NEAR(got[i].get<float>(), value[i].get<float>(), 1e-6) << name;
+        } else if (name == "steps") {
+            EXPECT_NEAR(got[1]["time"].get<float>(), 0.3f, 1e-6);
+            EXPECT_EQ(got[0]["ease"], "easeInOutBack");
+            EXPECT_EQ(got[1]["ease"], "linear");
+        } else {
+            EXPECT_EQ(got, value) << name;
+        }
+    }
+    const FieldInfo& tint = s.typeInfo().requireField("tint");
+    json t = writeValue(*tint.type, tint.in(s));
+    EXPECT_NEAR(t[3].get<float>(), 128 / 255.0f, 1e-6);
+}
+
+TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
+    ASSERT_TRUE(play(json::parse(R"({"objects": [{"name": "Fine"}]})")));
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"not a scene", R"([1, 2])", "test.json: /: a scene file is {\"objects\": [...]}"},
+        {"unknown component type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Sprit"}]}]})",
+         "test.json: /objects/0/components/0/type: unknown component type 'Sprit'; known:"},
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "cuont": 1}]}]})",
+         "test.json: /objects/0/components/0/cuont: unknown field 'cuont' of Everything; known: enabled, flag,"},
+        {"wrong value type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": "three"}]}]})",
+         "test.json: /objects/0/components/0/count: expected a whole number, found \"three\""},
+        {"path to nothing",
+         R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Everything", "dots": ["../C"]}]}]}]})",
+         "test.json: /objects/0/children/0/components/0/dots/0: the path '../C' leads to no object"},
+        {"object without the component",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "camera": "."}]}]})",
+         "test.json: /objects/0/components/0/camera: '.' has no Camera"},
+        {"unknown method in a binding",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "onClick": [{"target": ".", "type": "Everything", "method": "Pres"}]}]}]})",
+         "test.json: /objects/0/components/0/onClick/0: no method 'Pres' on Everything; known: Press, Go, Fade"},
+        {"binding argument of the wrong kind",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "onClick": [{"target": ".", "type": "Everything", "method": "Go", "argument": true}]}]}]})",
+         "takes text, the binding gives bool"},
+        {"unknown sprite",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "picture": "loading/plat"}]}]})",
+         "test.json: /objects/0/components/0/picture: unknown sprite 'loading/plat'"},
+        {"unknown sound",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "sound": "clik"}]}]})",
+         "unknown sound 'clik'"},
+        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
+         "test.json: /objects/0/colour: unknown key 'colour' in an object; known:"},
+        {"object without a name", R"({"objects": [{"tag": "x"}]})", "test.json: /objects/0/name: an object needs a \"name\" text"},
+        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "expected a layer number from 0 to 31"},
+        {"unknown prefab", R"({"objects": [{"prefab": "trucks/nope"}]})", "test.json: /objects/0/prefab: unknown prefab 'trucks/nope'"},
+        {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "mood": "sleepy"}]}]})",
+         "expected one of calm, busy, found \"sleepy\""},
+        {"static field", R"({"objects": [{"name": "A", "components": [{"type": "Camera", "enabled": 3}]}]})",
+         "/objects/0/components/0/enabled: expected true or false"},
+    };
+    for (const auto& c : cases) {
+        auto mark = e.log().nextSequence();
+        EXPECT_FALSE(play(json::parse(c.scene), "Broken")) << c.what;
+        EXPECT_EQ(e.activeSceneName(), "Test") << c.what;
+        EXPECT_NE(e.find("/Fine"), nullptr) << c.what;
+        ASSERT_EQ(e.log().count(LogLevel::Error, mark), 1u) << c.what;
+        const std::string& line = e.log().lines().back().text;
+        EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+    }
+}
+
+TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndExtraChildren) {
+    writePrefab("trucks/truck", json::parse(R"({
+      "name": "Truck", "transform": {"position": [5, 0, 0]},
+      "components": [{"type": "Everything", "count": 1, "target": "Lock", "dots": ["Wheel", "Wheel#1"]}],
+      "children": [{"name": "Lock", "components": [{"type": "Everything", "text": "locked"}]},
+                   {"name": "Wheel"}, {"name": "Wheel"}]})"));
+    ASSERT_TRUE(play(json::parse(R"({"objects": [
+      {"name": "Slots"},
+      {"prefab": "trucks/truck"},
+      {"prefab": "trucks/truck", "name": "Red", "transform": {"position": [9, 1, 0]},
+       "override": {".": {"components": {"Everything": {"count": 2, "target": "/Slots"}}},
+                    "Lock": {"active": false, "name": "0"}},
+       "children": [{"name": "Flag"}]}]})")));
+    SceneObject* plain = e.find("/Truck");
+    SceneObject* red = e.find("/Red");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(plain->transform().position(), (Vec3{5, 0, 0}));
+    EXPECT_EQ(red->transform().position(), (Vec3{9, 1, 0}));
+    EXPECT_EQ(plain->get<Everything>().count, 1);
+    EXPECT_EQ(plain->get<Everything>().target.get(), e.find("/Truck/Lock")) << "prefab paths are its own";
+    EXPECT_EQ(red->get<Everything>().count, 2);
+    EXPECT_EQ(red->get<Everything>().target.get(), e.find("/Slots"));
+    EXPECT_EQ(red->get<Everything>().dots[1].get(), e.find("/Red/Wheel#1"));
+    EXPECT_FALSE(e.find("/Red/0")->activeSelf());
+    EXPECT_EQ(e.find("/Red/0")->get<Everything>().text, "locked");
+    EXPECT_NE(e.find("/Red/Flag"), nullptr);
+    EXPECT_EQ(red->childCount(), 4u);
+
+    // A runtime instance wakes at once and refers to its own parts.
+    SceneObject& extra = loader->instantiate(e, "trucks/truck", e.find("/Slots"));
+    EXPECT_EQ(extra.path(), "/Slots/Truck");
+    EXPECT_TRUE(extra.get<Everything>().awoken());
+    EXPECT_EQ(extra.get<Everything>().target.get(), extra.findChild("Lock"));
+}
+
+TEST_F(SceneLoaderTest, PrefabFaultsNameThePrefabFile) {
+    writePrefab("bad", json::parse(R"({"name": "Bad", "children": [{"name": "X", "components": [{"type": "Everything", "flag": 1}]}]})"));
+    writePrefab("loop", json::parse(R"({"name": "Loop", "children": [{"prefab": "loop"}]})"));
+    try {
+        loader->instantiate(e, "bad", nullptr);
+        FAIL();
+    } catch (const ContentError& err) {
+        EXPECT_EQ(err.file(), (dir / "prefabs" / "bad.json").string());
+        EXPECT_EQ(err.pointer(), "/children/0/components/0/flag");
+    }
+    EXPECT_THROW(loader->instantiate(e, "loop", nullptr), ContentError);
+    e.runFrame();
+    EXPECT_EQ(e.find("/Bad"), nullptr) << "a failed instance does not stay";
+    EXPECT_EQ(e.find("/Loop"), nullptr);
+}
+
+TEST(JsonFileTest, SyntaxErrorsNameTheFile) {
+    fs::path f = fs::temp_directory_path() / "broken_scene.json";
+    std::ofstream(f) << "{\"objects\": [";
+    try {
+        readJsonFile(f);
+        FAIL();
+    } catch (const ContentError& err) {
+        EXPECT_NE(std::string(err.what()).find("broken_scene.json: /: is not valid JSON"), std::string::npos);
+    }
+    fs::remove(f);
+}
+
+}  // namespace
+}  // namespace engine
