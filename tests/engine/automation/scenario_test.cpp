@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/automation/scenario.h"
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/script.h"
+
+namespace engine {
+namespace {
+
+class Board : public Script {
+public:
+    static inline bool ready = false;
+    Ref<SceneObject> panel;
+    std::vector<Ref<SceneObject>> slots;
+    int taps = 0;
+    std::string title = "menu";
+    static void describe(ScriptType<Board>& t) {
+        t.field("ready", &Board::ready).field("panel", &Board::panel).field("slots", &Board::slots).field("title", &Board::title);
+    }
+
+protected:
+    void onFrame() override {
+        if (time().frameCount() == 30) log().info("Board woke up");
+    }
+};
+
+// A host that knows no input or audio backends: it records what the scenario asked.
+class FakeHost : public ScenarioHost {
+public:
+    Engine e;
+    std::map<std::string, int> settings;
+    std::vector<std::string> calls;
+    bool launched = false;
+
+    FakeHost() {
+        e.log().setEcho(false);
+        registerType<Board>();
+        e.scenes().add("Menu", [](Engine& en) {
+            auto& cam = en.createObject("Main Camera");
+            cam.setTag("MainCamera");
+            cam.add<Camera>();
+            auto& root = en.createObject("Root");
+            auto& board = root.add<Board>();
+            auto& panel = en.createObject("Panel", &root);
+            panel.transform().setPosition({1, 2, 0});
+            board.panel = &panel;
+            for (int i = 0; i < 3; ++i) board.slots.emplace_back(&en.createObject("Slot", &panel));
+            en.createObject("Deep", &board.slots[2].require());
+        });
+    }
+    Engine& engine() override { return e; }
+    void launch() override {
+        launched = true;
+        e.loadScene("Menu");
+        e.runFrame();
+    }
+    void writeSetting(const std::string& k, int v) override {
+        settings[k] = v;
+        calls.push_back("setting " + k + (launched ? " after" : " before") + " launch");
+    }
+    std::optional<int> readSetting(const std::string& k) override {
+        auto it = settings.find(k);
+        return it == settings.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+    void setNetwork(const std::string& r) override { calls.push_back("network " + r); }
+    void setAdFill(bool f) override { calls.push_back(std::string("fill ") + (f ? "on" : "off")); }
+    void setAdLatency(float) override {}
+    std::string advertShowing() override { return "none"; }
+    bool watchAdvert() override { return false; }
+    bool closeAdvert() override { return false; }
+    int adRequests(const std::string&) override { return 0; }
+    std::optional<std::map<std::string, std::string>> lastAdExtras(const std::string&) override { return std::nullopt; }
+    void pointerDown(Vec2 p) override { calls.push_back("down " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); }
+    void pointerMove(Vec2) override { calls.push_back("move"); }
+    void pointerUp(Vec2) override { calls.push_back("up"); }
+    void backKey() override { calls.push_back("back"); }
+    SourceState sourceState(Component&) override { return {}; }
+    Vec2 screenPointOf(SceneObject& o) override {
+        Vec3 s = Camera::main(e)->worldToScreenPoint(o.transform().position());
+        return {s.x, s.y};
+    }
+    bool screenshot(const std::string&, std::string& error) override {
+        error = "no renderer";
+        return false;
+    }
+};
+
+struct ScenarioTest : ::testing::Test {
+    FakeHost host;
+    std::ostringstream out;
+    ScenarioRunner::Result run(const std::string& source) {
+        Board::ready = false;
+        ScenarioRunner runner(host, out);
+        return runner.runSource(source);
+    }
+};
+
+TEST_F(ScenarioTest, MalformedLinesAreReportedWithTheirLineNumber) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"wait 1\ntapp /Root\n", "line 2: tapp /Root\n  malformed: unknown command 'tapp'"},
+        {"# comment\n\nwait soon\n", "line 3: wait soon\n  malformed: expected a number, found 'soon'"},
+        {"expect active /Root maybe\n", "expected true|false, found 'maybe'"},
+        {"drag /A /B over 1\n", "expected 'to', found '/B'"},
+        {"expect position /Root 1\n", "expected a number, found ''"},
+        {"tap Board\n", "'Board' is not an object reference: expected Type.field"},
+        {"expect ad requests popup 1\n", "expected banner|interstitial|rewarded|video, found 'popup'"},
+        {"wait 1 2\n", "unexpected '2' at the end"},
+        {"expect sceen 0MainScene\n", "unknown expectation 'sceen'"},
+        {"tap @Board.(\"x\")\n", "expected @Type.method"},
+    };
+    for (const auto& c : cases) {
+        out.str("");
+        EXPECT_EQ(run(c.source), ScenarioRunner::Malformed) << c.source;
+        EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+    }
+    EXPECT_FALSE(host.launched) << "nothing runs when a line is malformed";
+}
+
+TEST_F(ScenarioTest, AFalseExpectationStopsTheRunAtItsLine) {
+    EXPECT_EQ(run("wait 0.1\nexpect scene Menu\nexpect scene Loading  # deliberately false\nexpect scene Menu\n"),
+              ScenarioRunner::Failed);
+    EXPECT_EQ(out.str(), "line 3: expect scene Loading  # deliberately false\n  expected: scene Loading\n  found: scene Menu\n");
+}
+
+TEST_F(ScenarioTest, ObjectReferencesResolveEveryWay) {
+    const char* scenario = R"(
+setting ConsentSet 1
+expect same /Root/Panel Board.panel
+expect same Board.slots[2] /Root/Panel/Slot#2
+expect same Board.slots[2]/0 /Root/Panel/Slot#2/Deep
+expect same Board.slots[2]/Deep Board.panel/2/0
+expect same /Root>Board.panel Board.panel
+expect exists Board.slots[3] false
+expect exists /Root/Nope false
+expect position Board.panel 1 2
+mark start Board.panel
+expect position $start 1 2
+expect field Board.title "menu"
+expect field Board.ready false
+expect setting ConsentSet 1
+expect setting PrivacyPanelShownOnce absent
+expect timescale 1
+wait 1
+expect log Board woke
+expect nolog Board slept
+)";
+    EXPECT_EQ(run(scenario), ScenarioRunner::Passed) << out.str();
+    EXPECT_EQ(host.calls.front(), "setting ConsentSet before launch");
+}
+
+TEST_F(ScenarioTest, TapsPressAndReleaseOnTheObjectsScreenPoint) {
+    EXPECT_EQ(run("tap Board.panel\nnetwork none\nkey back\n"), ScenarioRunner::Passed) << out.str();
+    // (1, 2) in world units from a camera at the origin: 960 + 100, 540 + 200.
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"down 1060,740", "up", "network none", "back"}));
+    EXPECT_EQ(host.e.clock().frameCount(), 4u) << "launch frame, two tap frames, one key frame";
+}
+
+TEST_F(ScenarioTest, RuntimeFailuresSayWhatWasMissing) {
+    EXPECT_EQ(run("tap Board.slots[7]\n"), ScenarioRunner::Failed);
+    EXPECT_NE(out.str().find("found: Board.slots has 3 elements"), std::string::npos) << out.str();
+    out.str("");
+    EXPECT_EQ(run("ad watch\n"), ScenarioRunner::Failed);
+    EXPECT_NE(out.str().find("expected: an advert on screen\n  found: none"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace engine
