@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/input/input_system.h"
+
+namespace engine {
+namespace {
+
+struct InputTest : ::testing::Test {
+    Engine e;
+    InputSystem& input = e.addModule<InputSystem>();
+    ScriptedInput& src = *input.scripted();
+
+    InputTest() { e.log().setEcho(false); }
+
+    /// "P" pressed, "H" held, "R" released, "-" none, and "c" when the release was forced.
+    std::string state() {
+        std::string s;
+        if (input.pointerPressed()) s += "P";
+        if (input.pointerHeld()) s += "H";
+        if (input.pointerReleased()) s += "R";
+        if (input.releaseCancelled()) s += "c";
+        return s.empty() ? "-" : s;
+    }
+    std::string frame() {
+        e.runFrame();
+        return state();
+    }
+};
+
+TEST_F(InputTest, PressHoldAndReleaseEachTakeTheirFrame) {
+    EXPECT_EQ(frame(), "-");
+    src.press({100, 200});
+    EXPECT_EQ(frame(), "PH");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{100, 200}));
+    src.moveTo({150, 250});
+    EXPECT_EQ(frame(), "H");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{150, 250}));
+    src.release();
+    EXPECT_EQ(frame(), "R");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{150, 250}));
+    EXPECT_EQ(frame(), "-");
+}
+
+TEST_F(InputTest, ATapBetweenTwoFramesIsPressedInOneAndReleasedInTheNext) {
+    src.tap({10, 10});
+    src.tap({20, 20});
+    std::vector<std::string> seen;
+    for (int i = 0; i < 5; ++i)
+        seen.push_back(frame());
+    EXPECT_EQ(seen, (std::vector<std::string>{"PH", "R", "PH", "R", "-"}));
+    EXPECT_EQ(input.pointerPosition(), (Vec2{20, 20}));
+}
+
+TEST_F(InputTest, TheMouseReportsItsPositionWhileNoButtonIsDown) {
+    src.moveTo({300, 400});
+    EXPECT_EQ(frame(), "-");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{300, 400}));
+}
+
+TEST_F(InputTest, WithMultiTouchOffOnlyTheFirstTouchCounts) {
+    input.setMultiTouch(false);
+    src.press({100, 100}, 1);
+    EXPECT_EQ(frame(), "PH");
+    src.press({800, 800}, 2);
+    src.moveTo({900, 900}, 2);
+    EXPECT_EQ(frame(), "H");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{100, 100})) << "the second finger is ignored";
+    ASSERT_EQ(input.touches().size(), 1u);
+    src.release(1);
+    EXPECT_EQ(frame(), "R");
+    src.moveTo({950, 950}, 2);
+    EXPECT_EQ(frame(), "-") << "a finger that went down meanwhile stays ignored";
+    src.release(2);
+    EXPECT_EQ(frame(), "-");
+    src.press({500, 500}, 3);
+    EXPECT_EQ(frame(), "PH");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{500, 500}));
+}
+
+TEST_F(InputTest, WithMultiTouchOnEveryFingerIsListedAndTheFirstStaysPrimary) {
+    src.press({100, 100}, 1);
+    src.press({800, 800}, 2);
+    EXPECT_EQ(frame(), "PH");
+    ASSERT_EQ(input.touches().size(), 2u);
+    EXPECT_EQ(input.touches()[0].pointer, 1);
+    src.moveTo({810, 810}, 2);
+    EXPECT_EQ(frame(), "H");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{100, 100}));
+    src.release(1);
+    EXPECT_EQ(frame(), "R");
+    EXPECT_EQ(frame(), "-") << "the second finger does not take over";
+    ASSERT_EQ(input.touches().size(), 1u);
+    EXPECT_EQ(input.touches()[0].position, (Vec2{810, 810}));
+    input.setMultiTouch(false);
+    EXPECT_TRUE(input.touches().empty());
+}
+
+TEST_F(InputTest, AForcedReleaseEndsTheHoldAndTheLaterRealReleaseIsIgnored) {
+    src.press({100, 100});
+    EXPECT_EQ(frame(), "PH");
+    input.forceRelease();  // an advert covers the screen
+    EXPECT_EQ(frame(), "Rc");
+    src.moveTo({500, 500});
+    EXPECT_EQ(frame(), "-");
+    EXPECT_EQ(input.pointerPosition(), (Vec2{100, 100})) << "the stale finger moves nothing";
+    src.release();
+    EXPECT_EQ(frame(), "-");
+    src.press({200, 200});
+    EXPECT_EQ(frame(), "PH");
+}
+
+TEST_F(InputTest, LosingFocusCountsAsARelease) {
+    src.press({100, 100});
+    src.loseFocus();
+    EXPECT_EQ(frame(), "PH");
+    EXPECT_EQ(frame(), "Rc") << "never pressed and released in one frame";
+    src.backDown();
+    e.runFrame();
+    EXPECT_TRUE(input.backHeld());
+    src.loseFocus();
+    e.runFrame();
+    EXPECT_FALSE(input.backHeld());
+    EXPECT_TRUE(input.backReleased());
+}
+
+TEST_F(InputTest, TheBackKeyIsPressedHeldAndReleased) {
+    src.back();
+    e.runFrame();
+    EXPECT_TRUE(input.backPressed());
+    EXPECT_TRUE(input.backHeld());
+    e.runFrame();
+    EXPECT_FALSE(input.backPressed());
+    EXPECT_FALSE(input.backHeld());
+    EXPECT_TRUE(input.backReleased());
+    e.runFrame();
+    EXPECT_FALSE(input.backReleased());
+}
+
+TEST_F(InputTest, ScreenPointsBecomeWorldPointsThroughTheMainCamera) {
+    EXPECT_EQ(screenToWorld(e, {960, 540}), (Vec3{0, 0, 0})) << "no camera: the default one";
+    EXPECT_EQ(screenToWorld(e, {1060, 640}), (Vec3{1, 1, 0}));
+    SceneObject& cam = e.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.add<Camera>();
+    cam.transform().setPosition({2, -1, -10});
+    const Vec3 p = screenToWorld(e, {0, 0});
+    EXPECT_NEAR(p.x, 2 - 9.6f, 1e-4f);
+    EXPECT_NEAR(p.y, -1 - 5.4f, 1e-4f);
+    EXPECT_EQ(p.z, -10);
+    src.press({1060, 540});
+    e.runFrame();
+    EXPECT_NEAR(input.pointerWorldPoint().x, 3, 1e-4f);
+}
+
+}  // namespace
+}  // namespace engine
