@@ -1,10 +1,13 @@
 #include "engine/content/content.h"
 
+#include "engine/content/ui_keys.h"
+
 namespace engine {
 namespace fs = std::filesystem;
 
 Content::Content(Engine& engine, fs::path assetRoot)
     : Module(engine), root_(std::move(assetRoot)), loader_(assets_, root_ / "prefabs") {
+    registerUiContentKeys();
     assets_.scan(root_, &engine.log());
 }
 
