@@ -1,0 +1,35 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+
+#include "engine/audio/null_audio_backend.h"
+#include "engine/audio/sdl_mixer_backend.h"
+
+namespace engine {
+
+Audio::Audio(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : Module(engine),
+      backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>(engine.clock())) {}
+
+void Audio::track(AudioSource& source) {
+    sources_.emplace_back(source);
+}
+
+void Audio::render() {
+    std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r.valid(); });
+    for (const Ref<AudioSource>& r : sources_)
+        r.get()->applyVolume();
+}
+
+std::unique_ptr<AudioBackend> openAudioBackend(Engine& engine) {
+    std::string why;
+    if (auto mixer = SdlMixerBackend::open(engine.log(), &why)) return mixer;
+    engine.log().warning("audio: no audio device (" + why + "); playing silently");
+    return std::make_unique<NullAudioBackend>(engine.clock());
+}
+
+void registerAudioTypes() {
+    registerType<AudioSource>();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The audio backend of the game window: the audio sources' sounds mixed by SDL2_mixer on the
+// default audio device.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/core/log.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+/// One at a time per process (the mixer is global).
+class SdlMixerBackend : public AudioBackend {
+public:
+    /// Mixer channels at the start; more are added when overlapping one-shots need them.
+    static constexpr int kInitialChannels = 32;
+    /// The most channels it grows to; a sound beyond that is dropped with one warning line.
+    static constexpr int kMaxChannels = 256;
+
+    /// Opens the default audio device in the clip format (the mixer converts for the device).
+    /// Null, with `error` set, when there is no device.
+    static std::unique_ptr<SdlMixerBackend> open(Log& log, std::string* error);
+    ~SdlMixerBackend() override;
+    SdlMixerBackend(const SdlMixerBackend&) = delete;
+    SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
+
+    const char* name() const override { return "SDL2_mixer"; }
+    void play(AudioSourceId source, const AudioClip& clip, bool loop, float volume) override;
+    void playOneShot(AudioSourceId source, const AudioClip& clip, float volume) override;
+    void stop(AudioSourceId source) override;
+    void setVolume(AudioSourceId source, float volume) override;
+    bool isPlaying(AudioSourceId source) const override;
+    void release(AudioSourceId source) override;
+
+    /// Mixer channels allocated now.
+    int channels() const { return static_cast<int>(channelGeneration_.size()); }
+    /// Mixer channels sounding now.
+    int channelsPlaying() const;
+
+private:
+    explicit SdlMixerBackend(Log& log);
+
+    struct Voice {
+        int channel;
+        std::uint64_t generation;  // which start of that channel this voice is
+        bool own;                  // the source's own voice, not a one-shot
+    };
+    struct Source {
+        float volume = 1;
+        std::vector<Voice> voices;
+    };
+    struct Chunk {
+        AudioClip clip;                       // keeps the samples alive while the mixer reads them
+        std::vector<std::int16_t> converted;  // for clips made in code in another format
+        Mix_Chunk* chunk = nullptr;
+    };
+
+    Mix_Chunk* chunkFor(const AudioClip& clip);
+    void dropUnusedChunks();
+    void start(AudioSourceId id, const AudioClip& clip, bool loop, float volume, bool own);
+    bool sounding(const Voice& v) const;
+    int freeChannel();
+
+    Log& log_;
+    std::unordered_map<AudioSourceId, Source> sources_;
+    std::unordered_map<const AudioClipAsset*, Chunk> chunks_;
+    std::vector<std::uint64_t> channelGeneration_;
+    std::uint64_t nextGeneration_ = 1;
+    bool warnedFull_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// The persistent key/integer store the game keeps its switches, consent and unlocked trucks in:
+// read with default 0, write, has-key. Keys are never deleted.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+/// Where stored settings live. The Settings module reads them all once and writes through.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    /// Every stored key with its value.
+    virtual std::map<std::string, std::int32_t, std::less<>> loadAll() = 0;
+    /// Stores one value; durable when it returns "". Otherwise returns what went wrong.
+    virtual std::string write(std::string_view key, std::int32_t value) = 0;
+    /// Where the values are kept, for log lines: a file path, or "memory".
+    virtual std::string location() const = 0;
+    /// Whether values outlive the process.
+    virtual bool persistent() const = 0;
+};
+
+/// Settings kept for this run only (no usable data folder, and tests).
+class MemorySettingsStore : public SettingsStore {
+public:
+    MemorySettingsStore() = default;
+    /// Starts with these values (what could still be read from a folder that cannot be written).
+    explicit MemorySettingsStore(std::map<std::string, std::int32_t, std::less<>> values)
+        : values_(std::move(values)) {}
+    std::map<std::string, std::int32_t, std::less<>> loadAll() override { return values_; }
+    std::string write(std::string_view key, std::int32_t value) override;
+    std::string location() const override { return "memory"; }
+    bool persistent() const override { return false; }
+
+private:
+    std::map<std::string, std::int32_t, std::less<>> values_;
+};
+
+/// The engine service scripts use: engine().module<Settings>().read("ConsentSet").
+/// Main thread only. Reads come from memory; every write goes through to the store at once.
+class Settings : public Module {
+public:
+    /// Reads every stored value once; a null store keeps settings in memory.
+    Settings(Engine& engine, std::unique_ptr<SettingsStore> store);
+
+    /// The stored value, or 0 for a key that was never written.
+    std::int32_t read(std::string_view key) const;
+    /// Stores the value; durable when it returns (a failure is one error line and the value is
+    /// kept for this run).
+    void write(std::string_view key, std::int32_t value);
+    /// Whether the key was ever written.
+    bool hasKey(std::string_view key) const;
+
+    /// Where the values are kept.
+    SettingsStore& store() { return *store_; }
+    /// Every key and value, for the scenario driver's dump and for tests.
+    std::map<std::string, std::int32_t, std::less<>> all() const;
+
+private:
+    struct Entry {
+        std::int32_t value = 0;
+        bool saved = false;  // the store holds this value
+    };
+    std::unique_ptr<SettingsStore> store_;
+    std::map<std::string, Entry, std::less<>> values_;
+    bool failing_ = false;  // the last write failed; the next failure is not logged again
+};
+
+/// What to do when the data folder does not exist.
+enum class MissingFolder {
+    Report,  ///< one error line, settings in memory (a folder named on the command line)
+    Create,  ///< make it, with its parents (the default data folder on a first run)
+};
+
+/// The settings database file inside a data folder.
+inline constexpr const char* kSettingsFileName = "settings.db";
+
+/// Opens the settings of `folder`: its SQLite file when the folder can be written, otherwise
+/// settings in memory with one error line. A damaged or unreadable file is renamed aside with a
+/// timestamp (one error line) and a fresh one is made. Never throws.
+std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& folder, Log& log,
+                                                 MissingFolder missing = MissingFolder::Report);
+
+/// $XDG_DATA_HOME/truckyard, else ~/.local/share/truckyard; empty when neither can be found.
+std::filesystem::path defaultDataFolder();
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// The settings store on disk: one SQLite database file in the data folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/platform/settings.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+/// A SQLite file with one table of text keys and 32-bit integer values. Each write is its own
+/// transaction, committed with synchronous=FULL, so it is on disk when write() returns.
+class SqliteSettingsStore : public SettingsStore {
+public:
+    /// Write-ahead log (the default: one sync per write, readers never wait) or the classic
+    /// rollback journal (for filesystems without shared memory; also durable, more syncs).
+    enum class Journal { Wal, Delete };
+
+    struct Opened {
+        std::unique_ptr<SqliteSettingsStore> store;  ///< null when the file could not be used
+        std::string error;                           ///< what went wrong, empty on success
+        bool damaged =
+            false;  ///< the file itself is at fault (not a database, corrupt, unreadable)
+    };
+    /// Opens or creates the database file and checks it. Never throws.
+    static Opened open(const std::filesystem::path& file, Journal journal = Journal::Wal);
+
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    std::map<std::string, std::int32_t, std::less<>> loadAll() override;
+    std::string write(std::string_view key, std::int32_t value) override;
+    std::string location() const override { return file_.string(); }
+    bool persistent() const override { return true; }
+
+    /// The journal mode SQLite reports in force: "wal" or "delete".
+    const std::string& journalMode() const { return journalMode_; }
+    /// Whether SQLite opened the file read-only (the file's own permissions forbid writing).
+    bool readOnly() const;
+
+private:
+    SqliteSettingsStore(sqlite3* db, std::filesystem::path file);
+
+    sqlite3* db_ = nullptr;
+    std::filesystem::path file_;
+    std::string journalMode_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* selectAll_ = nullptr;
+};
+
+/// The name a damaged settings file is moved to: "settings.db.damaged-20260101-093000" (local
+/// time), with "-2", "-3"... when that name is taken.
+std::filesystem::path damagedFileName(const std::filesystem::path& file);
+
+}  // namespace engine

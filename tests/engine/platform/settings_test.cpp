@@ -1,0 +1,366 @@
+#include "engine/platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "engine/platform/sqlite_settings.h"
+#include "tests/engine/platform/temp_folder.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Files in the data folder whose names start with the settings file's.
+std::vector<fs::path> asideFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with(std::string(kSettingsFileName) + ".damaged-"))
+            out.push_back(e.path());
+    return out;
+}
+
+// One run of the game: an engine whose Settings module uses the data folder.
+struct GameRun {
+    Engine engine;
+    Settings* settings = nullptr;
+    explicit GameRun(const fs::path& folder, MissingFolder missing = MissingFolder::Report) {
+        engine.log().setEcho(false);
+        settings = &engine.addModule<Settings>(openSettingsStore(folder, engine.log(), missing));
+    }
+    std::size_t errors() { return engine.log().count(LogLevel::Error); }
+};
+
+TEST(PlatformSettings, AValueWrittenIsReadBackAfterARestart) {
+    TempFolder dir;
+    {
+        GameRun first(dir.path);
+        ASSERT_TRUE(first.settings->store().persistent());
+        first.settings->write("SoundStatusIsOff", 1);
+        first.settings->write("LocksStatus2", 1);
+        first.settings->write("LocksStatus2", 0);  // the last value written counts
+        EXPECT_EQ(first.errors(), 0u);
+    }
+    GameRun second(dir.path);
+    EXPECT_EQ(second.errors(), 0u);
+    EXPECT_EQ(second.settings->read("SoundStatusIsOff"), 1);
+    EXPECT_TRUE(second.settings->hasKey("LocksStatus2"));
+    EXPECT_EQ(second.settings->read("LocksStatus2"), 0);
+}
+
+TEST(PlatformSettings, AKeyNeverWrittenReadsZeroAndIsAbsent) {
+    TempFolder dir;
+    GameRun run(dir.path);
+    run.settings->write("ConsentSet", 0);
+    EXPECT_EQ(run.settings->read("PrivacyPanelShownOnce"), 0);
+    EXPECT_FALSE(run.settings->hasKey("PrivacyPanelShownOnce"));
+    // Written as 0 is not the same as never written.
+    EXPECT_EQ(run.settings->read("ConsentSet"), 0);
+    EXPECT_TRUE(run.settings->hasKey("ConsentSet"));
+}
+
+TEST(PlatformSettings, KeysAndValuesSurviveExactlyWhateverTheyHold) {
+    struct Case {
+        std::string key;
+        std::int32_t value;
+    };
+    const std::vector<Case> cases = {
+        {"LocksStatus0", 1},
+        {"max", std::numeric_limits<std::int32_t>::max()},
+        {"min", std::numeric_limits<std::int32_t>::min()},
+        {"negative", -7},
+        // Bound parameters: text that would break a statement built from strings is just a key.
+        {"x'); DROP TABLE settings; --", 3},
+        {"quote\"and'apostrophe", 4},
+        {"", 5},
+        {"Grüße 🚚", 6},
+        {std::string(1000, 'k'), 8},
+    };
+    TempFolder dir;
+    {
+        GameRun run(dir.path);
+        for (const Case& c : cases)
+            run.settings->write(c.key, c.value);
+    }
+    GameRun again(dir.path);
+    EXPECT_EQ(again.errors(), 0u);
+    EXPECT_EQ(again.settings->all().size(), cases.size());
+    for (const Case& c : cases) {
+        EXPECT_TRUE(again.settings->hasKey(c.key)) << c.key;
+        EXPECT_EQ(again.settings->read(c.key), c.value) << c.key;
+    }
+}
+
+// Damaged files of several kinds: each is set aside untouched, one error line says so, and the
+// game goes on with fresh settings that persist.
+TEST(PlatformSettings, ADamagedFileIsSetAsideReportedOnceAndReplacedByAFreshOne) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"text", [](const fs::path& f) { writeBytes(f, "this is not a database\n"); }},
+        {"random bytes",
+         [](const fs::path& f) {
+             std::string b(5000, '\0');
+             for (std::size_t i = 0; i < b.size(); ++i)
+                 b[i] = static_cast<char>(i * 7919 + 13);
+             writeBytes(f, b);
+         }},
+        {"a database with a damaged page",
+         [](const fs::path& f) {
+             {
+                 auto opened = SqliteSettingsStore::open(f);
+                 ASSERT_TRUE(opened.store) << opened.error;
+                 for (int i = 0; i < 3000; ++i)
+                     opened.store->write("key" + std::to_string(i), i);
+             }
+             std::string bytes = readBytes(f);
+             ASSERT_GT(bytes.size(), 3u * 4096);
+             for (std::size_t i = 4096; i < 3 * 4096; ++i)
+                 bytes[i] = '\xab';
+             writeBytes(f, bytes);
+         }},
+        {"a database of another program",
+         [](const fs::path& f) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "CREATE TABLE settings (name TEXT, amount REAL)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         }},
+        {"a folder in its place", [](const fs::path& f) { fs::create_directory(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path file = dir / kSettingsFileName;
+        c.make(file);
+        const bool wasFile = fs::is_regular_file(file);
+        const std::string original = wasFile ? readBytes(file) : "";
+        {
+            GameRun run(dir.path);
+            EXPECT_EQ(run.errors(), 1u);
+            EXPECT_TRUE(run.engine.log().contains("damaged or unreadable"));
+            ASSERT_TRUE(run.settings->store().persistent());
+            EXPECT_TRUE(run.settings->all().empty());
+            run.settings->write("ConsentSet", 1);
+        }
+        const auto aside = asideFiles(dir.path);
+        ASSERT_EQ(aside.size(), 1u);
+        if (wasFile) {
+            EXPECT_TRUE(readBytes(aside[0]) == original) << "the old file is kept as it was";
+        }
+        GameRun next(dir.path);
+        EXPECT_EQ(next.errors(), 0u) << "the fresh file opens cleanly";
+        EXPECT_EQ(next.settings->read("ConsentSet"), 1);
+    }
+}
+
+TEST(PlatformSettings, AnEmptyFileIsAnEmptyDatabaseNotADamagedOne) {
+    TempFolder dir;
+    writeBytes(dir / kSettingsFileName, "");
+    GameRun run(dir.path);
+    EXPECT_EQ(run.errors(), 0u);
+    EXPECT_TRUE(asideFiles(dir.path).empty());
+    EXPECT_TRUE(run.settings->store().persistent());
+}
+
+TEST(PlatformSettings, SetAsideNamesNeverOverwriteAnEarlierOne) {
+    TempFolder dir;
+    const fs::path file = dir / kSettingsFileName;
+    const fs::path first = damagedFileName(file);
+    EXPECT_TRUE(first.filename().string().starts_with("settings.db.damaged-2"));
+    writeBytes(first, "earlier");
+    const fs::path second = damagedFileName(file);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second.string().substr(0, first.string().size()), first.string());
+}
+
+TEST(PlatformSettings, AMissingFolderIsReportedAndTheGamePlaysOnInMemory) {
+    TempFolder dir;
+    const fs::path missing = dir / "no-such-folder";
+    GameRun run(missing);
+    EXPECT_EQ(run.errors(), 1u);
+    EXPECT_TRUE(run.engine.log().contains("does not exist"));
+    EXPECT_FALSE(run.settings->store().persistent());
+    run.settings->write("SoundStatusIsOff", 1);
+    EXPECT_EQ(run.settings->read("SoundStatusIsOff"), 1);
+    EXPECT_EQ(run.errors(), 1u) << "writes in memory do not complain";
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(PlatformSettings, TheDefaultFolderIsMadeWhenMissing) {
+    TempFolder dir;
+    const fs::path folder = dir / "share" / "truckyard";
+    {
+        GameRun run(folder, MissingFolder::Create);
+        EXPECT_EQ(run.errors(), 0u);
+        run.settings->write("PrivacyPanelShownOnce", 1);
+    }
+    GameRun again(folder);
+    EXPECT_EQ(again.settings->read("PrivacyPanelShownOnce"), 1);
+}
+
+// What a run in a folder that cannot be written must do; "" when it does, else what went wrong.
+std::string checkUnwritableFolder(const fs::path& locked) {
+    const std::string before = readBytes(locked / kSettingsFileName);
+    GameRun run(locked);
+    if (run.errors() != 1) return "expected one error line, got " + std::to_string(run.errors());
+    if (!run.engine.log().contains("cannot be written")) return "the line does not say why";
+    if (run.settings->store().persistent()) return "settings claim to persist";
+    if (run.settings->read("BGSoundStatusIsOff") != 1) return "the stored value was not read";
+    run.settings->write("BGSoundStatusIsOff", 0);
+    if (run.settings->read("BGSoundStatusIsOff") != 0) return "a write was not kept in memory";
+    if (readBytes(locked / kSettingsFileName) != before) return "the file was changed";
+    return "";
+}
+
+TEST(PlatformSettings, AFolderThatCannotBeWrittenIsReportedAndReadOnceIntoMemory) {
+    TempFolder dir;
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    {
+        auto opened = SqliteSettingsStore::open(locked / kSettingsFileName);
+        ASSERT_TRUE(opened.store) << opened.error;
+        opened.store->write("BGSoundStatusIsOff", 1);
+    }
+    ::chmod(locked.c_str(), 0555);
+    ::chmod(dir.path.c_str(), 0755);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(checkUnwritableFolder(locked), "");
+        return;
+    }
+    // Root writes anywhere, so the run happens in a child that has become nobody.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0
+                                 ? checkUnwritableFolder(locked)
+                                 : "could not become nobody";
+        if (result.empty()) result = "ok";
+        [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        result.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(result, "ok");
+}
+
+// A store whose writes fail on demand, counting what reaches it.
+class FlakyStore : public SettingsStore {
+public:
+    bool failing = false;
+    int writes = 0;
+    std::map<std::string, std::int32_t, std::less<>> loadAll() override { return {{"kept", 4}}; }
+    std::string write(std::string_view, std::int32_t) override {
+        ++writes;
+        return failing ? "disk full" : "";
+    }
+    std::string location() const override { return "flaky"; }
+    bool persistent() const override { return true; }
+};
+
+TEST(PlatformSettings, FailedWritesAreReportedOnceKeptForTheRunAndRetried) {
+    Engine e;
+    e.log().setEcho(false);
+    auto owned = std::make_unique<FlakyStore>();
+    FlakyStore& store = *owned;
+    Settings& s = e.addModule<Settings>(std::move(owned));
+    EXPECT_EQ(s.read("kept"), 4);
+
+    s.write("ConsentSet", 1);
+    s.write("ConsentSet", 1);
+    EXPECT_EQ(store.writes, 1) << "an unchanged value already stored costs no write";
+
+    store.failing = true;
+    s.write("SoundStatusIsOff", 1);
+    s.write("BGSoundStatusIsOff", 1);
+    EXPECT_EQ(e.log().count(LogLevel::Error), 1u) << "one line, not one per write";
+    EXPECT_EQ(s.read("SoundStatusIsOff"), 1);
+
+    store.failing = false;
+    const int before = store.writes;
+    s.write("SoundStatusIsOff", 1);
+    EXPECT_EQ(store.writes, before + 1) << "a value that never reached the store is written again";
+    store.failing = true;
+    s.write("SoundStatusIsOff", 0);
+    EXPECT_EQ(e.log().count(LogLevel::Error), 2u) << "a new failure after a success is reported";
+}
+
+TEST(PlatformSettings, TheDefaultDataFolderFollowsTheBaseDirectoryRules) {
+    struct Case {
+        const char* xdg;   // null: unset
+        const char* home;  // null: unset
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"/data/x", "/home/kid", "/data/x/truckyard"},
+        {nullptr, "/home/kid", "/home/kid/.local/share/truckyard"},
+        {"relative/dir", "/home/kid", "/home/kid/.local/share/truckyard"},
+        {"", "/home/kid", "/home/kid/.local/share/truckyard"},
+        {nullptr, nullptr, ""},
+    };
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto xdg = saved("XDG_DATA_HOME");
+    const auto home = saved("HOME");
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(defaultDataFolder().string(), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    set("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
+    set("HOME", home ? home->c_str() : nullptr);
+}
+
+TEST(PlatformSettings, TheFileKeepsAWriteAheadLog) {
+    TempFolder dir;
+    auto opened = SqliteSettingsStore::open(dir / kSettingsFileName);
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.store->journalMode(), "wal");
+    auto rollback =
+        SqliteSettingsStore::open(dir / "other.db", SqliteSettingsStore::Journal::Delete);
+    ASSERT_TRUE(rollback.store) << rollback.error;
+    EXPECT_EQ(rollback.store->journalMode(), "delete");
+}
+
+}  // namespace
+}  // namespace engine
