@@ -1,0 +1,12 @@
+#include "engine/animation/animation_types.h"
+
+#include "engine/animation/animation.h"
+#include "engine/core/describe.h"
+
+namespace engine {
+
+void registerAnimationTypes() {
+    registerType<Animation>();
+}
+
+}  // namespace engine

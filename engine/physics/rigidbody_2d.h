@@ -1,0 +1,49 @@
+// A 2D rigid body. Its fields are plain values that scripts set and read: the physics step
+// applies what changed before it steps and writes the body's velocity (and, for moving bodies,
+// the transform) back afterwards.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/physics/world_2d.h"
+
+namespace engine {
+
+template <class T>
+class Type;
+template <class E>
+class EnumType;
+class Physics2D;
+
+/// Dynamic bodies fall and are pushed; kinematic ones move only by their velocity (or their
+/// transform); static ones stay where their transform puts them.
+enum class RigidbodyType2D { Dynamic, Kinematic, Static };
+void describeEnum(EnumType<RigidbodyType2D>& t);
+
+class Rigidbody2D : public Component {
+public:
+    /// Default Dynamic; changes take effect at the next physics step.
+    RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+    /// World units per second; set it to move the body, read it to see how it moves.
+    Vec2 velocity{};
+    /// Degrees per second, counter-clockwise.
+    float angularVelocity = 0;
+    /// Times the world's gravity of 9.81 units per second squared downwards (default 1).
+    float gravityScale = 1;
+    /// Kilograms (default 1).
+    float mass = 1;
+    /// Linear damping per second (default 0).
+    float drag = 0;
+    /// Angular damping per second (default 0.05).
+    float angularDrag = 0.05f;
+    /// Never turns (default off).
+    bool fixedRotation = false;
+
+    static void describe(Type<Rigidbody2D>& t);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/camera.h"
+#include "engine/render/clip_regions.h"
+#include "engine/render/draw_order.h"
+#include "engine/render/particle_effect.h"
+#include "engine/render/sprite_mask.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+Vec2 toScreen(const Camera& c, Vec3 world) {
+    Vec3 s = c.worldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+ScreenRect bounds(const Vec2* p, int n) {
+    ScreenRect r{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (int i = 1; i < n; ++i) {
+        r.x0 = std::min(r.x0, p[i].x);
+        r.y0 = std::min(r.y0, p[i].y);
+        r.x1 = std::max(r.x1, p[i].x);
+        r.y1 = std::max(r.y1, p[i].y);
+    }
+    return r;
+}
+
+// Points where a linear coordinate running from a (at 0) to b (at 1) crosses a whole number.
+std::vector<float> cuts(float a, float b) {
+    std::vector<float> out{0};
+    if (a != b) {
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        for (float k = std::floor(lo) + 1; k < hi; k += 1)
+            out.push_back((k - a) / (b - a));
+    }
+    out.push_back(1);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+void repeatingQuad(std::vector<PaintVertex>& out, const Vec2 c[4], const Vec2 uv[4], Color color) {
+    auto at = [&](float s, float t) {
+        Vec2 bottom = c[0] + (c[1] - c[0]) * s, top = c[3] + (c[2] - c[3]) * s;
+        return bottom + (top - bottom) * t;
+    };
+    const float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[0].y, v1 = uv[3].y;
+    const auto su = cuts(u0, u1), sv = cuts(v0, v1);
+    for (std::size_t i = 0; i + 1 < su.size(); ++i)
+        for (std::size_t j = 0; j + 1 < sv.size(); ++j) {
+            const float sa = su[i], sb = su[i + 1], ta = sv[j], tb = sv[j + 1];
+            const float ua = u0 + (u1 - u0) * sa, ub = u0 + (u1 - u0) * sb;
+            const float va = v0 + (v1 - v0) * ta, vb = v0 + (v1 - v0) * tb;
+            // Shift the piece into 0..1 by the whole part of its middle.
+            const float ku = std::floor((ua + ub) / 2), kv = std::floor((va + vb) / 2);
+            const Vec2 corners[4] = {at(sa, ta), at(sb, ta), at(sb, tb), at(sa, tb)};
+            const PaintVertex bl{corners[0], {ua - ku, va - kv}, color},
+                br{corners[1], {ub - ku, va - kv}, color},
+                tr{corners[2], {ub - ku, vb - kv}, color},
+                tl{corners[3], {ua - ku, vb - kv}, color};
+            out.insert(out.end(), {bl, br, tr, bl, tr, tl});
+        }
+}
+
+RenderSystem::RenderSystem(Engine& engine, Painter* painter) : Module(engine), painter_(painter) {}
+
+void RenderSystem::render() {
+    if (painter_) drawFrame(*painter_);
+}
+
+void RenderSystem::drawFrame(Painter& p) {
+    const Camera* camera = Camera::main(engine());
+    p.begin(camera ? camera->background : Color{0, 0, 0, 1});
+    if (camera) {
+        drawWorld(p, *camera);
+        drawUi(p, *camera);
+    }
+    for (auto& overlay : overlays_)
+        overlay(p);
+    p.end();
+}
+
+void RenderSystem::drawWorld(Painter& p, const Camera& camera) {
+    std::vector<ScreenRect> masks;
+    for (const SpriteMask* m : activeMasks(engine())) {
+        auto q = m->worldQuad();
+        Vec2 pts[4];
+        for (int i = 0; i < 4; ++i)
+            pts[i] = toScreen(camera, q[i]);
+        masks.push_back(bounds(pts, 4));
+    }
+    std::vector<PaintVertex> v;
+    for (const WorldDrawable& d : collectWorldDrawables(engine())) {
+        v.clear();
+        if (const SpriteRenderer* s = d.sprite) {
+            auto q = s->worldQuad();
+            auto uv = s->textureCoords();
+            Vec2 corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = toScreen(camera, q[i]);
+            repeatingQuad(v, corners, uv.data(), s->color);
+            if (s->maskInteraction == SpriteMaskInteraction::None) {
+                p.triangles(s->sprite, v);
+                continue;
+            }
+            const ScreenRect area = bounds(corners, 4);
+            const auto regions = s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask
+                                     ? insideMasks(area, masks)
+                                     : outsideMasks(area, masks);
+            for (const ScreenRect& r : regions) {
+                p.clip(r);
+                p.triangles(s->sprite, v);
+            }
+            p.clip(std::nullopt);
+        } else if (const ParticleEffect* e = d.particles) {
+            for (const ParticleView& pv : e->particleViews()) {
+                const float half = pv.size / 2, rad = pv.rotation * kDegToRad;
+                const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;
+                const Vec3 ax{cs, sn, 0}, ay{-sn, cs, 0};
+                const Vec2 corners[4] = {toScreen(camera, pv.position - ax - ay),
+                                         toScreen(camera, pv.position + ax - ay),
+                                         toScreen(camera, pv.position + ax + ay),
+                                         toScreen(camera, pv.position - ax + ay)};
+                quadTriangles(v, corners, {0, 0}, {1, 1}, pv.color);
+            }
+            p.triangles(e->sprite, v);
+        }
+    }
+}
+
+void RenderSystem::drawUi(Painter& p, const Camera& camera) {
+    UiSystem* ui = engine().findModule<UiSystem>();
+    if (!ui) return;
+    ui->layoutCanvases();
+    for (const UiDrawItem& item : ui->drawList()) {
+        if (item.image)
+            drawImage(p, camera, item);
+        else if (item.text)
+            drawText(p, camera, item);
+    }
+}
+
+void RenderSystem::drawImage(Painter& p, const Camera& camera, const UiDrawItem& item) {
+    const Image& img = *item.image;
+    // Draw items list corners bottom left, top left, top right, bottom right.
+    const Vec2 bl = toScreen(camera, item.corners[0]), tl = toScreen(camera, item.corners[1]),
+               tr = toScreen(camera, item.corners[2]), br = toScreen(camera, item.corners[3]);
+    std::vector<PaintVertex> v;
+    if (img.fillMethod != FillMethod::Radial360 || img.fillAmount >= 1) {
+        const Vec2 corners[4] = {bl, br, tr, tl};
+        quadTriangles(v, corners, item.uvMin, item.uvMax, item.color);
+        p.triangles(img.sprite, v);
+        return;
+    }
+    // A radial fill: a fan from the centre, sweeping fillAmount of a turn from the origin side.
+    const float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (amount <= 0) return;
+    auto at = [&](float s, float t) {
+        Vec2 bottom = bl + (br - bl) * s, top = tl + (tr - tl) * s;
+        return PaintVertex{bottom + (top - bottom) * t,
+                           {item.uvMin.x + (item.uvMax.x - item.uvMin.x) * s,
+                            item.uvMin.y + (item.uvMax.y - item.uvMin.y) * t},
+                           item.color};
+    };
+    const float startDeg[4] = {-90, 0, 90, 180};
+    const float start = startDeg[std::clamp(img.fillOrigin, 0, 3)] * kDegToRad;
+    const float sweep = amount * 2 * kPi * (img.fillClockwise ? -1.0f : 1.0f);
+    const int steps = std::max(4, static_cast<int>(64 * amount));
+    const PaintVertex centre = at(0.5f, 0.5f);
+    auto edge = [&](float angle) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float k = 0.5f / std::max(std::fabs(c), std::fabs(s));
+        return at(0.5f + k * c, 0.5f + k * s);
+    };
+    PaintVertex prev = edge(start);
+    for (int i = 1; i <= steps; ++i) {
+        PaintVertex next = edge(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
+        v.insert(v.end(), {centre, prev, next});
+        prev = next;
+    }
+    p.triangles(img.sprite, v);
+}
+
+void RenderSystem::drawText(Painter& p, const Camera& camera, const UiDrawItem& item) {
+    const Text& t = *item.text;
+    const Vec2 bl = toScreen(camera, item.corners[0]), tl = toScreen(camera, item.corners[1]),
+               tr = toScreen(camera, item.corners[2]);
+    const float height = (tl - bl).length();
+    const float scale = item.size.y > 0 ? height / item.size.y : 1;
+    const float size = t.fontSize * scale;
+    const int a = static_cast<int>(t.alignment);
+    const int column = a % 3, row = a / 3;  // alignment lists upper, middle, lower rows of three
+    const float x0 = bl.x, x1 = tr.x, y0 = bl.y, y1 = tl.y;
+    const float x = column == 0 ? x0 : column == 1 ? (x0 + x1) / 2 : x1;
+    const float y = row == 0 ? y1 - size / 2 : row == 1 ? (y0 + y1) / 2 : y0 + size / 2;
+    p.text(t.text, {x, y}, size, item.color,
+           column == 0   ? TextAlign::Left
+           : column == 1 ? TextAlign::Center
+                         : TextAlign::Right);
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// Draws a frame: the main camera's background, the world's sprites and particles in drawing
+// order (with sprite masks), then the UI canvases in sorting order, then overlays (a simulated
+// advert's card). It draws into whatever Painter it is given: the window's, or an offscreen one
+// for screenshots.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/painter.h"
+
+namespace engine {
+
+class Camera;
+struct UiDrawItem;
+struct WorldDrawable;
+
+class RenderSystem : public Module {
+public:
+    /// `painter` may be null (headless): frames are then drawn only when asked.
+    RenderSystem(Engine& engine, Painter* painter = nullptr);
+
+    void setPainter(Painter* painter) { painter_ = painter; }
+    /// Something drawn over everything else, in the order added.
+    void addOverlay(std::function<void(Painter&)> overlay) {
+        overlays_.push_back(std::move(overlay));
+    }
+
+    /// Step 8 of the frame: draws into the painter, if there is one.
+    void render() override;
+    /// Draws the current state of the scenes into `painter` now.
+    void drawFrame(Painter& painter);
+
+private:
+    void drawWorld(Painter& p, const Camera& camera);
+    void drawUi(Painter& p, const Camera& camera);
+    void drawImage(Painter& p, const Camera& camera, const UiDrawItem& item);
+    void drawText(Painter& p, const Camera& camera, const UiDrawItem& item);
+
+    Painter* painter_;
+    std::vector<std::function<void(Painter&)>> overlays_;
+};
+
+/// Splits a quad whose texture coordinates run past 1 (a repeating texture) into quads whose
+/// coordinates stay within 0..1, appending their triangles. Corners and coordinates are bottom
+/// left, bottom right, top right, top left; the coordinates must be axis aligned.
+void repeatingQuad(std::vector<PaintVertex>& out, const Vec2 corners[4], const Vec2 uv[4],
+                   Color color);
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include "engine/render/sdl_painter.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/camera.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kWidth = static_cast<int>(kReferenceWidth);
+constexpr int kHeight = static_cast<int>(kReferenceHeight);
+
+const char* const kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Color sdlColor(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+}  // namespace
+
+struct SdlPainter::Font {
+    TTF_Font* font = nullptr;
+};
+
+void quadTriangles(std::vector<PaintVertex>& out, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax,
+                   Color color) {
+    const PaintVertex bl{c[0], {uvMin.x, uvMin.y}, color}, br{c[1], {uvMax.x, uvMin.y}, color},
+        tr{c[2], {uvMax.x, uvMax.y}, color}, tl{c[3], {uvMin.x, uvMax.y}, color};
+    out.insert(out.end(), {bl, br, tr, bl, tr, tl});
+}
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
+    SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Surface* surface, Log& log)
+    : renderer_(renderer), surface_(surface), ownsRenderer_(true), log_(log) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+std::unique_ptr<SdlPainter> SdlPainter::offscreen(Log& log) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log.error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        log.error(std::string("cannot make a software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlPainter>(new SdlPainter(r, surface, log));
+}
+
+SdlPainter::~SdlPainter() {
+    for (auto& [_, t] : textures_)
+        if (t) SDL_DestroyTexture(t);
+    for (auto& [_, t] : textCache_)
+        SDL_DestroyTexture(std::get<0>(t));
+    if (white_) SDL_DestroyTexture(white_);
+    for (auto& [_, f] : fonts_) {
+        if (f->font) TTF_CloseFont(f->font);
+        delete f;
+    }
+    if (ownsRenderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void SdlPainter::begin(Color background) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Color bg = sdlColor(background);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_Rect all{0, 0, kWidth, kHeight};
+    SDL_RenderFillRect(renderer_, &all);
+}
+
+SDL_Texture* SdlPainter::whiteTexture() {
+    if (!white_) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        white_ = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    return white_;
+}
+
+SDL_Texture* SdlPainter::texture(const Sprite& sprite) {
+    if (!sprite || sprite->path.empty()) return whiteTexture();
+    auto it = textures_.find(sprite->path);
+    if (it != textures_.end()) return it->second ? it->second : whiteTexture();
+    SDL_Texture* t = IMG_LoadTexture(renderer_, sprite->path.c_str());
+    if (!t) {
+        log_.error("cannot load the picture of sprite '" + sprite->name + "' from " + sprite->path +
+                   ": " + IMG_GetError());
+    } else {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    textures_[sprite->path] = t;
+    return t ? t : whiteTexture();
+}
+
+void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) {
+    if (vertices.empty()) return;
+    std::vector<SDL_Vertex> v;
+    v.reserve(vertices.size());
+    for (const auto& p : vertices)
+        v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
+    SDL_RenderGeometry(renderer_, texture(sprite), v.data(), static_cast<int>(v.size()), nullptr,
+                       0);
+}
+
+void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align) {
+    if (str.empty() || sizePx <= 0) return;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        if (!fontMissingReported_)
+            log_.error(std::string("text cannot be drawn: ") + TTF_GetError());
+        fontMissingReported_ = true;
+        return;
+    }
+    const int size = std::max(1, static_cast<int>(std::lround(sizePx)));
+    Font*& font = fonts_[size];
+    if (!font) {
+        font = new Font;
+        for (const char* file : kFontFiles)
+            if ((font->font = TTF_OpenFont(file, size))) break;
+        if (!font->font && !fontMissingReported_) {
+            log_.error(
+                "text cannot be drawn: the DejaVu font is missing (Debian package "
+                "fonts-dejavu-core)");
+            fontMissingReported_ = true;
+        }
+    }
+    if (!font->font) return;
+    SDL_Color c = sdlColor(color);
+    TextKey key{str, size, (std::uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a};
+    auto it = textCache_.find(key);
+    if (it == textCache_.end()) {
+        if (textCache_.size() > 256) {
+            for (auto& [_, t] : textCache_)
+                SDL_DestroyTexture(std::get<0>(t));
+            textCache_.clear();
+        }
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font->font, str.c_str(), c);
+        if (!s) return;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+        it = textCache_.emplace(key, std::make_tuple(t, s->w, s->h)).first;
+        SDL_FreeSurface(s);
+    }
+    auto [tex, w, h] = it->second;
+    float x = align == TextAlign::Left     ? at.x
+              : align == TextAlign::Center ? at.x - w / 2.0f
+                                           : at.x - w;
+    SDL_FRect dst{x, 1080.0f - at.y - h / 2.0f, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+}
+
+void SdlPainter::clip(std::optional<ScreenRect> rect) {
+    if (!rect) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const int x0 = static_cast<int>(std::floor(rect->x0)),
+              x1 = static_cast<int>(std::ceil(rect->x1));
+    const int y0 = static_cast<int>(std::floor(1080.0f - rect->y1)),
+              y1 = static_cast<int>(std::ceil(1080.0f - rect->y0));
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlPainter::end() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlPainter::savePng(const std::filesystem::path& file, std::string& error) const {
+    if (!surface_) {
+        error = "only offscreen frames can be saved";
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlPainter::pixel(int x, int y, std::uint8_t rgba[4]) const {
+    if (!surface_ || x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
+    const auto* row =
+        static_cast<const std::uint8_t*>(surface_->pixels) + (kHeight - 1 - y) * surface_->pitch;
+    const std::uint8_t* p = row + x * 4;
+    std::copy(p, p + 4, rgba);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// Draws with SDL2's renderer: into a window (hardware accelerated where the machine has it) or
+// into an offscreen software surface for screenshots without a display.
+//
+// Supports: textured and plain triangles with colour and alpha (SDL_RenderGeometry), rectangular
+// clipping, text in DejaVu Sans (SDL2_ttf, cached by text, size and colour), letterboxing of the
+// 1920 x 1080 reference screen into any window size, PNG screenshots of the reference screen.
+// Does not support: texture repetition (callers split quads at the wrap), rotated clip rectangles,
+// shaders or custom blend modes.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "engine/render/painter.h"
+
+namespace engine {
+
+class Log;
+
+class SdlPainter : public Painter {
+public:
+    /// Draws into an existing renderer (a window's); the painter does not own it.
+    SdlPainter(SDL_Renderer* renderer, Log& log);
+    /// An offscreen painter of the reference size on a software surface.
+    static std::unique_ptr<SdlPainter> offscreen(Log& log);
+    ~SdlPainter() override;
+
+    void begin(Color background) override;
+    void triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) override;
+    void text(const std::string& text, Vec2 at, float sizePx, Color color,
+              TextAlign align) override;
+    void clip(std::optional<ScreenRect> rect) override;
+    void end() override;
+
+    /// Writes what was drawn last (offscreen painters only); false with the reason in `error`.
+    bool savePng(const std::filesystem::path& file, std::string& error) const;
+    /// The offscreen surface's pixel at reference coordinates (origin bottom left), as RGBA.
+    bool pixel(int x, int y, std::uint8_t rgba[4]) const;
+
+private:
+    SdlPainter(SDL_Renderer* renderer, SDL_Surface* surface, Log& log);
+    SDL_Texture* texture(const Sprite& sprite);
+    SDL_Texture* whiteTexture();
+    SDL_FPoint toSdl(Vec2 p) const { return {p.x, 1080.0f - p.y}; }
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_ = nullptr;  // owned by offscreen painters
+    bool ownsRenderer_ = false;
+    Log& log_;
+    std::map<std::string, SDL_Texture*> textures_;  // by sprite path
+    SDL_Texture* white_ = nullptr;
+    struct Font;
+    std::map<int, Font*> fonts_;  // by pixel size
+    bool fontMissingReported_ = false;
+    struct TextKey {
+        std::string text;
+        int size;
+        std::uint32_t rgba;
+        bool operator<(const TextKey& o) const {
+            return std::tie(text, size, rgba) < std::tie(o.text, o.size, o.rgba);
+        }
+    };
+    std::map<TextKey, std::tuple<SDL_Texture*, int, int>> textCache_;
+};
+
+}  // namespace engine
