@@ -1,15 +1,73 @@
-// Placeholder entry point until the window and the content arrive: runs the engine headless for
-// a few seconds on an empty scene and reports that it did.
-#include <cstdio>
+// The truckyard executable: the game in a window, or headless for scenarios and screenshots.
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <stdlib.h>
 
-#include "engine/core/engine.h"
+#include <filesystem>
+#include <iostream>
 
-int main() {
-    engine::Engine e;
-    e.scenes().add("0MainScene", [](engine::Engine& en) { en.createObject("Main Camera"); });
-    e.loadScene("0MainScene");
-    e.runFor(1.0f);
-    std::printf("Truck Yard engine ran %llu frames in scene '%s'\n",
-                static_cast<unsigned long long>(e.clock().frameCount()), e.activeSceneName().c_str());
+#include "app/game_host.h"
+#include "app/options.h"
+#include "app/scenario_host.h"
+#include "app/sdl_window.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_painter.h"
+
+namespace {
+
+// A data folder of its own for a headless run, removed when the run ends.
+struct TemporaryFolder {
+    std::filesystem::path path;
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "truckyard-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+int headless(app::GameHost& host, const app::Options& o) {
+    if (o.script) return app::runScenarioFile(host, *o.script);
+    host.launch();
+    for (long i = 0; i < (o.frames > 0 ? o.frames : 60); ++i) host.engine().runFrame();
+    if (o.window.screenshot) {
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+        auto painter = engine::SdlPainter::offscreen(host.engine().log());
+        std::string error;
+        if (!painter) return 1;
+        host.render().drawFrame(*painter);
+        if (!painter->savePng(*o.window.screenshot, error)) {
+            std::cerr << "screenshot not written: " << error << "\n";
+            return 1;
+        }
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    try {
+        options = app::parseOptions(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "truckyard: " << e.what() << "\n" << app::usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+    if (options.host.assets.empty()) options.host.assets = app::defaultAssetFolder(argv[0]);
+    std::optional<TemporaryFolder> fresh;
+    if (options.host.headless && !options.host.data) {
+        fresh.emplace();
+        options.host.data = fresh->path;
+    }
+    app::GameHost host(options.host);
+    if (options.host.headless) return headless(host, options);
+    return app::runWindow(host, options.window);
 }

@@ -327,9 +327,6 @@ private:
 };
 
 template <class T>
-using ScriptType = Type<T>;
-
-template <class T>
 const TypeInfo& typeInfo() {
     static const TypeInfo info = [] {
         TypeInfo i;

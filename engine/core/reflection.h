@@ -154,6 +154,11 @@ private:
 
 template <class T>
 const TypeInfo& typeInfo();  // defined in describe.h
+/// The by-name table builder of a type (describe.h); scripts call it ScriptType.
+template <class T>
+class Type;
+template <class T>
+using ScriptType = Type<T>;
 
 /// Gives every reference field of the component (and of its lists) its field name, so that a
 /// MissingReference says which field was empty.

@@ -1,0 +1,135 @@
+#include "app/game_host.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/animation_types.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/null_audio_backend.h"
+#include "engine/content/content.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/physics/physics_3d.h"
+#include "engine/physics/physics_types.h"
+#include "engine/platform/ad_network.h"
+#include "engine/platform/desktop_device.h"
+#include "engine/platform/device.h"
+#include "engine/platform/settings.h"
+#include "engine/platform/simulated_ad_network.h"
+#include "engine/render/render_system.h"
+#include "engine/render/render_types.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/register_ui_types.h"
+#include "engine/ui/ui_system.h"
+#include "game/register_game.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The device's single-touch switch reaches the input module before input is read.
+class DeviceInputLink : public engine::Module {
+public:
+    using Module::Module;
+    void readInput() override {
+        auto* device = engine().findModule<engine::Device>();
+        auto* input = engine().findModule<engine::InputSystem>();
+        if (device && input && input->multiTouch() != device->multiTouch()) input->setMultiTouch(device->multiTouch());
+    }
+};
+
+void registerEverything() {
+    engine::registerType<engine::Camera>();
+    engine::registerUiTypes();
+    engine::registerPhysicsTypes();
+    engine::registerAnimationTypes();
+    engine::registerRenderTypes();
+    engine::registerAudioTypes();
+    game::registerGameTypes();
+}
+
+}  // namespace
+
+BuildSettings readBuildSettings(const fs::path& assets, engine::Log& log) {
+    BuildSettings b;
+    const fs::path file = assets / "settings.json";
+    std::ifstream in(file);
+    if (!in) {
+        log.error("build settings " + file.string() + " cannot be read; using the defaults");
+        return b;
+    }
+    try {
+        auto j = nlohmann::json::parse(in);
+        b.packageIdentifier = j.value("packageIdentifier", b.packageIdentifier);
+        b.storeLink = j.value("storeLink", b.storeLink);
+        b.website = j.value("website", b.website);
+        if (j.contains("adTestUnits")) b.adTestUnits = j["adTestUnits"].get<std::vector<std::string>>();
+    } catch (const std::exception& e) {
+        log.error("build settings " + file.string() + " are faulty (" + e.what() + "); using the defaults");
+    }
+    return b;
+}
+
+fs::path defaultAssetFolder(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    return exe.parent_path().parent_path() / "assets";
+}
+
+GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
+    engine::Log& log = engine_.log();
+    log.setEcho(!options_.quiet);
+    game::resetStatics();
+    registerEverything();
+    engine_.random().seed(options_.seed);
+    build_ = readBuildSettings(options_.assets, log);
+
+    engine::DeviceConfig deviceConfig{build_.packageIdentifier, build_.storeLink};
+    device_ = &engine_.addModule<engine::Device>(deviceConfig, std::make_unique<engine::XdgLinkOpener>(),
+                                                 std::make_unique<engine::InterfaceNetworkProbe>());
+    if (options_.offline) device_->setReachabilityOverride(engine::Reachability::None);
+
+    std::unique_ptr<engine::SettingsStore> store;
+    if (options_.data)
+        store = engine::openSettingsStore(*options_.data, log, engine::MissingFolder::Report);
+    else
+        store = engine::openSettingsStore(engine::defaultDataFolder(), log, engine::MissingFolder::Create);
+    settings_ = &engine_.addModule<engine::Settings>(std::move(store));
+
+    engine::SimulatedAdConfig adConfig;
+    adConfig.units = build_.adTestUnits;
+    auto simulated = std::make_unique<engine::SimulatedAdNetwork>(
+        adConfig, [device = device_] { return device->reachability(); });
+    simulated_ = simulated.get();
+    ads_ = &engine_.addModule<engine::AdNetwork>(std::move(simulated));
+
+    engine_.addModule<DeviceInputLink>();
+    input_ = &engine_.addModule<engine::InputSystem>();
+    ui_ = &engine_.addModule<engine::UiSystem>();
+    engine_.addModule<engine::Physics3D>();
+    engine_.addModule<engine::Physics2D>();
+    engine_.addModule<engine::TweenSystem>();
+    std::unique_ptr<engine::AudioBackend> backend;
+    if (options_.headless)
+        backend = std::make_unique<engine::NullAudioBackend>(engine_.clock());
+    else
+        backend = engine::openAudioBackend(engine_);
+    audio_ = &engine_.addModule<engine::Audio>(std::move(backend));
+
+    content_ = &engine_.addModule<engine::Content>(options_.assets);
+    content_->assets().setClipLoader(
+        [](const fs::path& file, const std::string& name) { return engine::loadWavFile(file.string(), name); });
+    content_->registerScenes();
+    render_ = &engine_.addModule<engine::RenderSystem>();
+}
+
+GameHost::~GameHost() = default;
+
+void GameHost::launch() { engine_.loadScene(options_.scene); }
+
+}  // namespace app

@@ -1,0 +1,90 @@
+// Everything the game runs on, wired together: the engine with its modules (input, UI, physics,
+// tweens, audio, settings, device, advertising network, content, rendering), the game's types,
+// and the build settings from assets/settings.json. The window and the headless scenario runner
+// both drive a GameHost.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+class AdNetwork;
+class Audio;
+class Content;
+class Device;
+class InputSystem;
+class RenderSystem;
+class Settings;
+class SimulatedAdNetwork;
+class UiSystem;
+}  // namespace engine
+
+namespace app {
+
+struct HostOptions {
+    std::filesystem::path assets;                ///< the built assets folder
+    std::optional<std::filesystem::path> data;   ///< --data DIR; default the user's data folder
+    bool offline = false;                        ///< --offline: the device reports no network
+    std::uint64_t seed = 1;                      ///< --seed N
+    std::string scene = "0MainScene";            ///< --scene NAME
+    bool headless = false;                       ///< no audio device; scripted input
+    bool quiet = false;                          ///< no log echo on stderr
+};
+
+/// The build settings (assets/settings.json).
+struct BuildSettings {
+    std::string packageIdentifier = "com.truckyard.game";
+    std::string storeLink = "market://details?id=";
+    std::string website;
+    std::vector<std::string> adTestUnits;  ///< the simulated network serves only these
+};
+
+class GameHost {
+public:
+    explicit GameHost(HostOptions options);
+    ~GameHost();
+
+    engine::Engine& engine() { return engine_; }
+    const HostOptions& options() const { return options_; }
+    const BuildSettings& buildSettings() const { return build_; }
+
+    /// Loads the start scene; it takes effect in the next frame.
+    void launch();
+
+    engine::Settings& settings() { return *settings_; }
+    engine::Device& device() { return *device_; }
+    engine::AdNetwork& ads() { return *ads_; }
+    engine::SimulatedAdNetwork& simulatedAds() { return *simulated_; }
+    engine::InputSystem& input() { return *input_; }
+    engine::UiSystem& ui() { return *ui_; }
+    engine::Audio& audio() { return *audio_; }
+    engine::Content& content() { return *content_; }
+    engine::RenderSystem& render() { return *render_; }
+
+private:
+    HostOptions options_;
+    BuildSettings build_;
+    engine::Engine engine_;
+    engine::Settings* settings_ = nullptr;
+    engine::Device* device_ = nullptr;
+    engine::AdNetwork* ads_ = nullptr;
+    engine::SimulatedAdNetwork* simulated_ = nullptr;
+    engine::InputSystem* input_ = nullptr;
+    engine::UiSystem* ui_ = nullptr;
+    engine::Audio* audio_ = nullptr;
+    engine::Content* content_ = nullptr;
+    engine::RenderSystem* render_ = nullptr;
+};
+
+/// Reads assets/settings.json; a missing or faulty file is logged and the defaults stay.
+BuildSettings readBuildSettings(const std::filesystem::path& assets, engine::Log& log);
+/// The assets folder next to the executable's folder (build/<preset>/assets).
+std::filesystem::path defaultAssetFolder(const char* argv0);
+
+}  // namespace app
