@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/camera.h"
 #include "engine/render/clip_regions.h"
@@ -9,6 +10,7 @@
 #include "engine/render/particle_effect.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 
@@ -46,7 +48,7 @@ std::vector<float> cuts(float a, float b) {
 
 }  // namespace
 
-void repeatingQuad(std::vector<PaintVertex>& out, const Vec2 c[4], const Vec2 uv[4], Color color) {
+void repeatingQuad(std::vector<RepeatPiece>& out, const Vec2 c[4], const Vec2 uv[4]) {
     auto at = [&](float s, float t) {
         Vec2 bottom = c[0] + (c[1] - c[0]) * s, top = c[3] + (c[2] - c[3]) * s;
         return bottom + (top - bottom) * t;
@@ -60,12 +62,7 @@ void repeatingQuad(std::vector<PaintVertex>& out, const Vec2 c[4], const Vec2 uv
             const float va = v0 + (v1 - v0) * ta, vb = v0 + (v1 - v0) * tb;
             // Shift the piece into 0..1 by the whole part of its middle.
             const float ku = std::floor((ua + ub) / 2), kv = std::floor((va + vb) / 2);
-            const Vec2 corners[4] = {at(sa, ta), at(sb, ta), at(sb, tb), at(sa, tb)};
-            const PaintVertex bl{corners[0], {ua - ku, va - kv}, color},
-                br{corners[1], {ub - ku, va - kv}, color},
-                tr{corners[2], {ub - ku, vb - kv}, color},
-                tl{corners[3], {ua - ku, vb - kv}, color};
-            out.insert(out.end(), {bl, br, tr, bl, tr, tl});
+            out.push_back({{at(sa, ta), at(sb, ta), at(sb, tb), at(sa, tb)}, {ua - ku, va - kv}, {ub - ku, vb - kv}});
         }
 }
 
@@ -75,75 +72,122 @@ void RenderSystem::render() {
     if (painter_) drawFrame(*painter_);
 }
 
+namespace {
+
+// The canvas an object is drawn with: its nearest ancestor (or itself) with an enabled Canvas.
+const Canvas* canvasOf(const SceneObject& o) {
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (const Canvas* c = at->find<Canvas>(); c && c->enabled()) return c;
+    return nullptr;
+}
+
+}  // namespace
+
 void RenderSystem::drawFrame(Painter& p) {
     const Camera* camera = Camera::main(engine());
     p.begin(camera ? camera->background : Color{0, 0, 0, 1});
     if (camera) {
-        drawWorld(p, *camera);
-        drawUi(p, *camera);
+        masks_.clear();
+        for (const SpriteMask* m : activeMasks(engine())) {
+            auto q = m->worldQuad();
+            Vec2 pts[4];
+            for (int i = 0; i < 4; ++i) pts[i] = toScreen(*camera, q[i]);
+            masks_.push_back(bounds(pts, 4));
+        }
+        // Sprites and particles inside a canvas are drawn with that canvas, in hierarchy order
+        // among its graphics; the others first, in the world's drawing order.
+        std::vector<WorldDrawable> world = collectWorldDrawables(engine());
+        std::vector<std::pair<const Canvas*, WorldDrawable>> inCanvas;
+        for (const WorldDrawable& d : world) {
+            const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.particles;
+            if (const Canvas* canvas = canvasOf(c.object()))
+                inCanvas.emplace_back(canvas, d);
+            else
+                drawWorldDrawable(p, *camera, d);
+        }
+        drawUi(p, *camera, inCanvas);
     }
-    for (auto& overlay : overlays_)
-        overlay(p);
+    for (auto& overlay : overlays_) overlay(p);
     p.end();
 }
 
-void RenderSystem::drawWorld(Painter& p, const Camera& camera) {
-    std::vector<ScreenRect> masks;
-    for (const SpriteMask* m : activeMasks(engine())) {
-        auto q = m->worldQuad();
-        Vec2 pts[4];
-        for (int i = 0; i < 4; ++i)
-            pts[i] = toScreen(camera, q[i]);
-        masks.push_back(bounds(pts, 4));
-    }
-    std::vector<PaintVertex> v;
-    for (const WorldDrawable& d : collectWorldDrawables(engine())) {
-        v.clear();
-        if (const SpriteRenderer* s = d.sprite) {
-            auto q = s->worldQuad();
-            auto uv = s->textureCoords();
-            Vec2 corners[4];
-            for (int i = 0; i < 4; ++i)
-                corners[i] = toScreen(camera, q[i]);
-            repeatingQuad(v, corners, uv.data(), s->color);
-            if (s->maskInteraction == SpriteMaskInteraction::None) {
-                p.triangles(s->sprite, v);
-                continue;
-            }
-            const ScreenRect area = bounds(corners, 4);
-            const auto regions = s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask
-                                     ? insideMasks(area, masks)
-                                     : outsideMasks(area, masks);
-            for (const ScreenRect& r : regions) {
-                p.clip(r);
-                p.triangles(s->sprite, v);
-            }
-            p.clip(std::nullopt);
-        } else if (const ParticleEffect* e = d.particles) {
-            for (const ParticleView& pv : e->particleViews()) {
-                const float half = pv.size / 2, rad = pv.rotation * kDegToRad;
-                const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;
-                const Vec3 ax{cs, sn, 0}, ay{-sn, cs, 0};
-                const Vec2 corners[4] = {toScreen(camera, pv.position - ax - ay),
-                                         toScreen(camera, pv.position + ax - ay),
-                                         toScreen(camera, pv.position + ax + ay),
-                                         toScreen(camera, pv.position - ax + ay)};
-                quadTriangles(v, corners, {0, 0}, {1, 1}, pv.color);
-            }
-            p.triangles(e->sprite, v);
+void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d) {
+    if (const SpriteRenderer* s = d.sprite) {
+        auto q = s->worldQuad();
+        auto uv = s->textureCoords();
+        Vec2 corners[4];
+        for (int i = 0; i < 4; ++i) corners[i] = toScreen(camera, q[i]);
+        std::vector<RepeatPiece> pieces;
+        repeatingQuad(pieces, corners, uv.data());
+        auto draw = [&] {
+            for (const RepeatPiece& piece : pieces) p.quad(s->sprite, piece.corners, piece.uvMin, piece.uvMax, s->color);
+        };
+        if (s->maskInteraction == SpriteMaskInteraction::None) {
+            draw();
+            return;
+        }
+        const ScreenRect area = bounds(corners, 4);
+        const auto regions = s->maskInteraction == SpriteMaskInteraction::VisibleInsideMask
+                                 ? insideMasks(area, masks_)
+                                 : outsideMasks(area, masks_);
+        for (const ScreenRect& r : regions) {
+            p.clip(r);
+            draw();
+        }
+        p.clip(std::nullopt);
+    } else if (const ParticleEffect* e = d.particles) {
+        for (const ParticleView& pv : e->particleViews()) {
+            const float half = pv.size / 2, rad = pv.rotation * kDegToRad;
+            const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;
+            const Vec3 ax{cs, sn, 0}, ay{-sn, cs, 0};
+            const Vec2 corners[4] = {toScreen(camera, pv.position - ax - ay), toScreen(camera, pv.position + ax - ay),
+                                     toScreen(camera, pv.position + ax + ay), toScreen(camera, pv.position - ax + ay)};
+            p.quad(e->sprite, corners, {0, 0}, {1, 1}, pv.color);
         }
     }
 }
 
-void RenderSystem::drawUi(Painter& p, const Camera& camera) {
+void RenderSystem::drawUi(Painter& p, const Camera& camera,
+                          const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas) {
     UiSystem* ui = engine().findModule<UiSystem>();
-    if (!ui) return;
+    if (!ui) {
+        for (const auto& [canvas, d] : inCanvas) drawWorldDrawable(p, camera, d);
+        return;
+    }
     ui->layoutCanvases();
-    for (const UiDrawItem& item : ui->drawList()) {
-        if (item.image)
-            drawImage(p, camera, item);
-        else if (item.text)
-            drawText(p, camera, item);
+    const std::vector<UiDrawItem> items = ui->drawList();
+    // Hierarchy order of every active object, to place canvas drawables among the graphics.
+    std::unordered_map<const SceneObject*, int> order;
+    int next = 0;
+    engine().forEachObject([&](SceneObject& o) { order[&o] = next++; }, false);
+    auto rank = [&](const SceneObject& o) {
+        auto it = order.find(&o);
+        return it == order.end() ? next : it->second;
+    };
+    // Each drawable goes after the last graphic of its canvas that comes before it.
+    std::vector<std::vector<const WorldDrawable*>> after(items.size() + 1);
+    for (const auto& [canvas, d] : inCanvas) {
+        const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.particles;
+        const int r = rank(c.object());
+        std::size_t slot = items.size();  // no graphic of its canvas: on top
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].canvas != canvas) continue;
+            if (!first) first = i;
+            if (rank(items[i].graphic->object()) < r) slot = i + 1;
+        }
+        if (slot == items.size() && first && rank(items[*first].graphic->object()) > r) slot = *first;
+        after[slot].push_back(&d);
+    }
+    for (std::size_t i = 0; i <= items.size(); ++i) {
+        if (i > 0) {
+            const UiDrawItem& item = items[i - 1];
+            if (item.image)
+                drawImage(p, camera, item);
+            else if (item.text)
+                drawText(p, camera, item);
+        }
+        for (const WorldDrawable* d : after[i]) drawWorldDrawable(p, camera, *d);
     }
 }
 
@@ -152,13 +196,12 @@ void RenderSystem::drawImage(Painter& p, const Camera& camera, const UiDrawItem&
     // Draw items list corners bottom left, top left, top right, bottom right.
     const Vec2 bl = toScreen(camera, item.corners[0]), tl = toScreen(camera, item.corners[1]),
                tr = toScreen(camera, item.corners[2]), br = toScreen(camera, item.corners[3]);
-    std::vector<PaintVertex> v;
     if (img.fillMethod != FillMethod::Radial360 || img.fillAmount >= 1) {
         const Vec2 corners[4] = {bl, br, tr, tl};
-        quadTriangles(v, corners, item.uvMin, item.uvMax, item.color);
-        p.triangles(img.sprite, v);
+        p.quad(img.sprite, corners, item.uvMin, item.uvMax, item.color);
         return;
     }
+    std::vector<PaintVertex> v;
     // A radial fill: a fan from the centre, sweeping fillAmount of a turn from the origin side.
     const float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
     if (amount <= 0) return;
@@ -203,7 +246,8 @@ void RenderSystem::drawText(Painter& p, const Camera& camera, const UiDrawItem& 
     p.text(t.text, {x, y}, size, item.color,
            column == 0   ? TextAlign::Left
            : column == 1 ? TextAlign::Center
-                         : TextAlign::Right);
+                         : TextAlign::Right,
+           x1 - x0);
 }
 
 }  // namespace engine

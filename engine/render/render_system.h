@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
+
+#include "engine/render/draw_order.h"
 
 #include "engine/core/engine.h"
 #include "engine/render/painter.h"
@@ -13,8 +16,8 @@
 namespace engine {
 
 class Camera;
+class Canvas;
 struct UiDrawItem;
-struct WorldDrawable;
 
 class RenderSystem : public Module {
 public:
@@ -33,19 +36,25 @@ public:
     void drawFrame(Painter& painter);
 
 private:
-    void drawWorld(Painter& p, const Camera& camera);
-    void drawUi(Painter& p, const Camera& camera);
+    void drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d);
+    void drawUi(Painter& p, const Camera& camera, const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas);
     void drawImage(Painter& p, const Camera& camera, const UiDrawItem& item);
     void drawText(Painter& p, const Camera& camera, const UiDrawItem& item);
 
     Painter* painter_;
     std::vector<std::function<void(Painter&)>> overlays_;
+    std::vector<ScreenRect> masks_;  // this frame's masks, on the screen
 };
 
-/// Splits a quad whose texture coordinates run past 1 (a repeating texture) into quads whose
-/// coordinates stay within 0..1, appending their triangles. Corners and coordinates are bottom
-/// left, bottom right, top right, top left; the coordinates must be axis aligned.
-void repeatingQuad(std::vector<PaintVertex>& out, const Vec2 corners[4], const Vec2 uv[4],
-                   Color color);
+/// One piece of a quad with a repeating texture: corners bottom left, bottom right, top right,
+/// top left, and the part of the texture it shows.
+struct RepeatPiece {
+    Vec2 corners[4];
+    Vec2 uvMin, uvMax;
+};
+/// Splits a quad whose texture coordinates run past 0..1 (a repeating texture) into pieces whose
+/// coordinates stay within 0..1. Corners and coordinates are bottom left, bottom right, top
+/// right, top left; the coordinates must be axis aligned.
+void repeatingQuad(std::vector<RepeatPiece>& out, const Vec2 corners[4], const Vec2 uv[4]);
 
 }  // namespace engine

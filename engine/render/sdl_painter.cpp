@@ -118,21 +118,97 @@ SDL_Texture* SdlPainter::texture(const Sprite& sprite) {
     return t ? t : whiteTexture();
 }
 
-void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) {
-    if (vertices.empty()) return;
-    std::vector<SDL_Vertex> v;
-    v.reserve(vertices.size());
-    for (const auto& p : vertices)
-        v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
-    SDL_RenderGeometry(renderer_, texture(sprite), v.data(), static_cast<int>(v.size()), nullptr,
-                       0);
+namespace {
+
+// Halves the longest edge until no edge is longer than this many pixels.
+constexpr float kLongestEdge = 200;
+
+PaintVertex midpoint(const PaintVertex& a, const PaintVertex& b) {
+    return {(a.position + b.position) * 0.5f, (a.uv + b.uv) * 0.5f,
+            {(a.color.r + b.color.r) / 2, (a.color.g + b.color.g) / 2, (a.color.b + b.color.b) / 2,
+             (a.color.a + b.color.a) / 2}};
 }
 
-void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align) {
+void split(const PaintVertex& a, const PaintVertex& b, const PaintVertex& c, std::vector<PaintVertex>& out,
+           int depth) {
+    const float ab = (b.position - a.position).length(), bc = (c.position - b.position).length(),
+                ca = (a.position - c.position).length();
+    const float longest = std::max({ab, bc, ca});
+    if (longest <= kLongestEdge || depth > 12) {
+        out.insert(out.end(), {a, b, c});
+        return;
+    }
+    if (longest == ab) {
+        PaintVertex m = midpoint(a, b);
+        split(a, m, c, out, depth + 1);
+        split(m, b, c, out, depth + 1);
+    } else if (longest == bc) {
+        PaintVertex m = midpoint(b, c);
+        split(a, b, m, out, depth + 1);
+        split(a, m, c, out, depth + 1);
+    } else {
+        PaintVertex m = midpoint(c, a);
+        split(a, b, m, out, depth + 1);
+        split(m, b, c, out, depth + 1);
+    }
+}
+
+}  // namespace
+
+void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) {
+    if (vertices.size() < 3) return;
+    std::vector<PaintVertex> small;
+    small.reserve(vertices.size());
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
+        split(vertices[i], vertices[i + 1], vertices[i + 2], small, 0);
+    std::vector<SDL_Vertex> v;
+    v.reserve(small.size());
+    for (const auto& p : small) v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
+    SDL_RenderGeometry(renderer_, texture(sprite), v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
+    const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
+    const float w = e1.length(), h = e2.length();
+    if (w < 0.01f || h < 0.01f || color.a <= 0) return;
+    const float dot = (e1.x * e2.x + e1.y * e2.y) / (w * h);
+    if (std::fabs(dot) > 1e-3f) {
+        // Skewed (a rotated parent scaled unevenly): as triangles.
+        std::vector<PaintVertex> v;
+        quadTriangles(v, c, uvMin, uvMax, color);
+        triangles(sprite, v);
+        return;
+    }
+    SDL_Texture* tex = texture(sprite);
+    int tw = 1, th = 1;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    int flip = SDL_FLIP_NONE;
+    if (uvMin.x > uvMax.x) {
+        std::swap(uvMin.x, uvMax.x);
+        flip ^= SDL_FLIP_HORIZONTAL;
+    }
+    if (uvMin.y > uvMax.y) {
+        std::swap(uvMin.y, uvMax.y);
+        flip ^= SDL_FLIP_VERTICAL;
+    }
+    // A mirrored quad (its top edge on the other side of the bottom edge) flips the picture.
+    if (e1.x * e2.y - e1.y * e2.x < 0) flip ^= SDL_FLIP_VERTICAL;
+    SDL_Rect src{static_cast<int>(std::lround(uvMin.x * tw)), static_cast<int>(std::lround((1 - uvMax.y) * th)),
+                 std::max(1, static_cast<int>(std::lround((uvMax.x - uvMin.x) * tw))),
+                 std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
+    const Vec2 centre = (c[0] + c[2]) * 0.5f;
+    SDL_FRect dst{centre.x - w / 2, 1080.0f - centre.y - h / 2, w, h};
+    const double angle = -std::atan2(e1.y, e1.x) * kRadToDeg;
+    const SDL_Color col = sdlColor(color);
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align, float wrapWidth) {
     if (str.empty() || sizePx <= 0) return;
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (!fontMissingReported_)
-            log_.error(std::string("text cannot be drawn: ") + TTF_GetError());
+        if (!fontMissingReported_) log_.error(std::string("text cannot be drawn: ") + TTF_GetError());
         fontMissingReported_ = true;
         return;
     }
@@ -143,32 +219,32 @@ void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color
         for (const char* file : kFontFiles)
             if ((font->font = TTF_OpenFont(file, size))) break;
         if (!font->font && !fontMissingReported_) {
-            log_.error(
-                "text cannot be drawn: the DejaVu font is missing (Debian package "
-                "fonts-dejavu-core)");
+            log_.error("text cannot be drawn: the DejaVu font is missing (Debian package fonts-dejavu-core)");
             fontMissingReported_ = true;
         }
     }
     if (!font->font) return;
     SDL_Color c = sdlColor(color);
-    TextKey key{str, size, (std::uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a};
+    const int wrap = wrapWidth > 0 ? static_cast<int>(wrapWidth) : 0;
+    TextKey key{str, size, (std::uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a, wrap, static_cast<int>(align)};
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
         if (textCache_.size() > 256) {
-            for (auto& [_, t] : textCache_)
-                SDL_DestroyTexture(std::get<0>(t));
+            for (auto& [_, t] : textCache_) SDL_DestroyTexture(std::get<0>(t));
             textCache_.clear();
         }
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font->font, str.c_str(), c);
+        TTF_SetFontWrappedAlign(font->font, align == TextAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                            : align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                         : TTF_WRAPPED_ALIGN_RIGHT);
+        // Wrapped rendering also breaks the text at its line ends.
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font->font, str.c_str(), c, static_cast<Uint32>(wrap));
         if (!s) return;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         it = textCache_.emplace(key, std::make_tuple(t, s->w, s->h)).first;
         SDL_FreeSurface(s);
     }
     auto [tex, w, h] = it->second;
-    float x = align == TextAlign::Left     ? at.x
-              : align == TextAlign::Center ? at.x - w / 2.0f
-                                           : at.x - w;
+    float x = align == TextAlign::Left ? at.x : align == TextAlign::Center ? at.x - w / 2.0f : at.x - w;
     SDL_FRect dst{x, 1080.0f - at.y - h / 2.0f, static_cast<float>(w), static_cast<float>(h)};
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
 }
