@@ -498,19 +498,20 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
         float got = e.clock().timeScale();
         if (std::fabs(got - std::stof(w[0])) > 1e-4f) fail("time scale " + w[0], "time scale " + fmt(got));
     } else if (v == "expect ad showing") {
+        // The words after "expect ad" begin with the sub-command itself.
         std::string got = host_.advertShowing();
-        if (got != w[0]) fail("advert showing " + w[0], "advert showing " + got);
+        if (got != w[1]) fail("advert showing: " + w[1], "advert showing: " + got);
     } else if (v == "expect ad requests") {
-        int got = host_.adRequests(w[0]);
-        if (got != std::stoi(w[1])) fail(w[1] + " " + w[0] + " requests", std::to_string(got) + " " + w[0] + " requests");
+        int got = host_.adRequests(w[1]);
+        if (got != std::stoi(w[2])) fail(w[2] + " " + w[1] + " requests", std::to_string(got) + " " + w[1] + " requests");
     } else if (v == "expect ad last-request") {
-        auto extras = host_.lastAdExtras(w[0]);
-        if (!extras) fail("a " + w[0] + " request", "none");
+        auto extras = host_.lastAdExtras(w[1]);
+        if (!extras) fail("a " + w[1] + " request", "none");
         std::string found;
         for (const auto& [k, val] : *extras) found += (found.empty() ? "" : ",") + k + "=" + val;
         if (found.empty()) found = "no-extras";
-        bool ok = w[1] == "no-extras" ? extras->empty() : (extras->count("npa") && extras->at("npa") == "1");
-        if (!ok) fail("last " + w[0] + " request with " + w[1], found);
+        bool ok = w[2] == "no-extras" ? extras->empty() : (extras->count("npa") && extras->at("npa") == "1");
+        if (!ok) fail("last " + w[1] + " request with " + w[2], found);
     } else {
         fail("a known command", v);
     }
