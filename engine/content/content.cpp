@@ -2,6 +2,10 @@
 
 #include "engine/content/ui_keys.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/content/content_error.h"
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -9,6 +13,21 @@ Content::Content(Engine& engine, fs::path assetRoot)
     : Module(engine), root_(std::move(assetRoot)), loader_(assets_, root_ / "prefabs") {
     registerUiContentKeys();
     assets_.scan(root_, &engine.log());
+    std::error_code ec;
+    if (fs::exists(root_ / "settings.json", ec)) {
+        try {
+            const nlohmann::json settings = readJsonFile(root_ / "settings.json");
+            for (const auto& [key, value] : settings.items())
+                if (value.is_string()) buildSettings_[key] = value.get<std::string>();
+        } catch (const ContentError& e) {
+            engine.log().error(std::string("build settings ignored: ") + e.what());
+        }
+    }
+}
+
+std::string Content::buildSetting(std::string_view key) const {
+    auto it = buildSettings_.find(key);
+    return it == buildSettings_.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> Content::registerScenes() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "engine/content/asset_catalogue.h"
@@ -26,8 +27,12 @@ public:
     /// A new instance of a prefab; it wakes at once. Throws ContentError.
     SceneObject& instantiate(const std::string& prefab, SceneObject* parent = nullptr);
 
+    /// A text of the build settings (<assets>/settings.json), or "" when it has none.
+    std::string buildSetting(std::string_view key) const;
+
 private:
     std::filesystem::path root_;
+    std::map<std::string, std::string, std::less<>> buildSettings_;
     AssetCatalogue assets_;
     SceneLoader loader_;
 };
