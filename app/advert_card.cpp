@@ -17,10 +17,8 @@ namespace {
 constexpr ScreenRect kPanel{410, 190, 1510, 890};
 
 void rect(engine::Painter& p, const engine::Sprite& s, ScreenRect r, Color c = {1, 1, 1, 1}) {
-    std::vector<PaintVertex> v;
     const Vec2 corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
-    engine::quadTriangles(v, corners, {0, 0}, {1, 1}, c);
-    p.triangles(s, v);
+    p.quad(s, corners, {0, 0}, {1, 1}, c);
 }
 
 // A thick ring from 12 o'clock, `amount` of a full turn, clockwise.

@@ -42,6 +42,19 @@ public:
     }
 };
 
+// Headless runs (scenarios, tests) never start a browser: they write the link to the log.
+class LoggingLinkOpener : public engine::LinkOpener {
+public:
+    explicit LoggingLinkOpener(engine::Log& log) : log_(log) {}
+    std::string open(const std::string& link) override {
+        log_.info("link opened: " + link);
+        return {};
+    }
+
+private:
+    engine::Log& log_;
+};
+
 void registerEverything() {
     engine::registerType<engine::Camera>();
     engine::registerUiTypes();
@@ -90,7 +103,12 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     build_ = readBuildSettings(options_.assets, log);
 
     engine::DeviceConfig deviceConfig{build_.packageIdentifier, build_.storeLink};
-    device_ = &engine_.addModule<engine::Device>(deviceConfig, std::make_unique<engine::XdgLinkOpener>(),
+    std::unique_ptr<engine::LinkOpener> opener;
+    if (options_.headless)
+        opener = std::make_unique<LoggingLinkOpener>(log);
+    else
+        opener = std::make_unique<engine::XdgLinkOpener>();
+    device_ = &engine_.addModule<engine::Device>(deviceConfig, std::move(opener),
                                                  std::make_unique<engine::InterfaceNetworkProbe>());
     if (options_.offline) device_->setReachabilityOverride(engine::Reachability::None);
 

@@ -92,8 +92,10 @@ engine::ScenarioHost::SourceState ScenarioHost::sourceState(engine::Component& c
     return s;
 }
 
-engine::Vec2 ScenarioHost::screenPointOf(engine::SceneObject& o) {
-    const engine::Camera* camera = engine::Camera::main(host_.engine());
+engine::Vec2 ScenarioHost::screenPointOf(engine::SceneObject& o) { return app::screenPointOf(host_.engine(), o); }
+
+engine::Vec2 screenPointOf(engine::Engine& engine, engine::SceneObject& o) {
+    const engine::Camera* camera = engine::Camera::main(engine);
     engine::Vec3 world = o.transform().position();
     if (auto* rect = o.find<engine::RectTransform>()) {
         auto c = rect->worldCorners();

@@ -37,6 +37,10 @@ private:
     GameHost& host_;
 };
 
+/// Where an object is on the screen, in reference pixels: a UI element's rectangle centre,
+/// otherwise its world position seen by the main camera.
+engine::Vec2 screenPointOf(engine::Engine& engine, engine::SceneObject& object);
+
 /// Runs a scenario file headless; returns the exit code (0 passed, 1 failed, 2 malformed).
 int runScenarioFile(GameHost& host, const std::filesystem::path& file);
 

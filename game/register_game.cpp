@@ -1,9 +1,14 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "game/ads/mob_ads_network.h"
+#include "game/effects/ui_animator.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
+#include "game/shell/selection_manager.h"
 #include "game/shell/sound_manager.h"
+#include "game/shell/stage_placeholder.h"
+#include "game/shell/trucks_slots.h"
 
 namespace game {
 
@@ -11,11 +16,18 @@ void registerGameTypes() {
     engine::registerType<MainManager>();
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
+    engine::registerType<MobAdsNetwork>();
+    engine::registerType<UIAnimator>();
+    engine::registerType<SelectionManager>();
+    engine::registerType<TrucksSlots>();
+    engine::registerType<StagePlaceholder>();
 }
 
 void resetStatics() {
     MainManager::resetStatics();
     SoundManager::resetStatics();
+    MobAdsNetwork::resetStatics();
+    SelectionManager::resetStatics();
 }
 
 }  // namespace game

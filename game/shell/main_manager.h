@@ -1,10 +1,18 @@
-// The main menu's script, and the shared state it owns: the next scene's name, the interstitial
-// flag and the music-started flag live for the whole process.
+// The main menu, where the app starts and returns to: the privacy notice until it has been
+// confirmed, the consent key, the advert service, the background music once per process, the
+// pulsing play button, the shaking title, the small truck, the buttons after 3 s, and the way to
+// play, to a random mini-game, to the store page and to the web site. It also owns the shared
+// state that outlives scenes: the next scene's name, the interstitial flag, the music flag.
 #pragma once
 
 #include <string>
 
 #include "engine/core/script.h"
+#include "engine/core/sequence.h"
+
+namespace engine {
+class ParticleEffect;
+}
 
 namespace game {
 
@@ -17,8 +25,36 @@ public:
     /// The background music has been started in this process.
     static inline bool isInstentitated = false;
 
+    engine::Ref<engine::SceneObject> privacyPolicyPanal;  ///< its OK button calls PrivacyOkBtn
+    engine::Ref<engine::SceneObject> playButton;          ///< pulses from the start
+    /// Child 0: the title logo with its UIAnimator; child 1: the small truck with its (disabled)
+    /// animation, whose child 3 carries the smoke.
+    engine::Ref<engine::SceneObject> title;
+    engine::Ref<engine::SceneObject> canvasButtons;  ///< inactive in the scene; shown after 3 s
+    engine::Ref<engine::ParticleEffect> truckSmokePs;  ///< the big truck's smoke
+
     static void describe(engine::ScriptType<MainManager>& t);
     static void resetStatics();
+
+    void ShowInt();
+    void PlaySmallTruckAnim();
+    void EnableCanvas();
+    void PlayTruckSound();
+    engine::Sequence TitleShakeAnimation();
+
+    void loadSelectedScene(const std::string& sceneName);
+    void loadMiniGame();
+    void OpenUrl();
+    void openwebsite();
+    void PrivacyBtn();
+    void PrivacyOkBtn();
+
+protected:
+    void onStart() override;
+
+private:
+    void click();
+    void initializeAds();
 };
 
 }  // namespace game

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/animation.h"
+#include "engine/platform/device.h"
+#include "engine/platform/settings.h"
+#include "engine/platform/simulated_ad_network.h"
+#include "engine/render/particle_effect.h"
+#include "game/shell/main_manager.h"
+#include "tests/game/game_fixture.h"
+
+namespace game {
+namespace {
+
+struct MainMenuTest : testing::GameFixture {
+    int initializeCalls() { return host->simulatedAds().initializeCalls(); }
+    engine::SceneObject& privacy() { return find("/Canvas/PrivacyPanel"); }
+    engine::SceneObject& buttons() { return find("/Canvas/CanvasButtons"); }
+    void backToMenu() {
+        e().loadScene("0MainScene");
+        frames(1);
+    }
+};
+
+TEST_F(MainMenuTest, TheFirstRunShowsThePrivacyNoticeAndStartsTheAdvertsOnlyAfterOk) {
+    start();
+    EXPECT_TRUE(privacy().activeSelf());
+    seconds(1);
+    EXPECT_EQ(initializeCalls(), 0);
+    confirmPrivacy();
+    EXPECT_FALSE(privacy().activeSelf());
+    EXPECT_EQ(host->settings().read("PrivacyPanelShownOnce"), 1);
+    EXPECT_EQ(initializeCalls(), 1);
+
+    restart();
+    EXPECT_FALSE(privacy().activeSelf()) << "confirmed for good";
+    EXPECT_EQ(initializeCalls(), 1) << "initialised at once in a later run";
+}
+
+TEST_F(MainMenuTest, ReopeningTheNoticeAndConfirmingAgainDoesNotInitialiseTwice) {
+    start();
+    confirmPrivacy();
+    seconds(3.5f);  // initialised, and the buttons are out
+    tap(find("/Canvas/CanvasButtons/PrivacyButton"));
+    EXPECT_TRUE(privacy().activeSelf());
+    confirmPrivacy();
+    EXPECT_FALSE(privacy().activeSelf());
+    seconds(1);
+    EXPECT_EQ(initializeCalls(), 1);
+}
+
+TEST_F(MainMenuTest, TheMusicStartsOncePerProcess) {
+    start();
+    EXPECT_EQ(channel("loopSource").clip, clip("BGSound"));
+    EXPECT_EQ(channel("loopSource").playOperations, 1);
+    EXPECT_TRUE(MainManager::isInstentitated);
+    seconds(2);
+    e().loadScene("2SelectionScene");
+    frames(5);
+    backToMenu();
+    EXPECT_EQ(channel("loopSource").playOperations, 1) << "not restarted on a second visit";
+    EXPECT_GT(channel("loopSource").position, 1.9);
+}
+
+TEST_F(MainMenuTest, TheButtonsAreHiddenForTheFirstThreeSecondsOfEveryVisit) {
+    start();
+    for (int visit = 0; visit < 2; ++visit) {
+        frames(179);  // the start frame ran already: 180 frames make 3 s
+        EXPECT_FALSE(buttons().activeSelf()) << "visit " << visit;
+        frames(1);
+        EXPECT_TRUE(buttons().activeSelf()) << "visit " << visit;
+        backToMenu();
+    }
+}
+
+TEST_F(MainMenuTest, AnInterstitialIsAskedFor0Point2SecondsAfterAVisitThatWasDueOne) {
+    start();
+    confirmPrivacy();
+    seconds(1.5f);  // initialised and an interstitial loaded
+    for (bool due : {false, true}) {
+        MainManager::showAdNow = due;
+        backToMenu();
+        EXPECT_FALSE(MainManager::showAdNow);
+        frames(11);
+        EXPECT_FALSE(host->simulatedAds().onScreen().has_value()) << "not before 0.2 s";
+        frames(3);
+        EXPECT_EQ(host->simulatedAds().onScreen().has_value(), due) << "due " << due;
+    }
+}
+
+TEST_F(MainMenuTest, TheMiniGameButtonPicksEitherGameWithEvenChance) {
+    start();
+    auto& menu = find("/Managers/MainManager").get<MainManager>();
+    int first = 0;
+    const int draws = 400;
+    for (int i = 0; i < draws; ++i) {
+        menu.loadMiniGame();
+        if (MainManager::selectedSceneName == "10MiniGame1") {
+            ++first;
+        } else {
+            EXPECT_EQ(MainManager::selectedSceneName, "11MiniGame2");
+        }
+    }
+    EXPECT_GT(first, draws * 4 / 10);
+    EXPECT_LT(first, draws * 6 / 10);
+    frames(1);
+    EXPECT_EQ(e().activeSceneName(), "1LoadingScene");
+}
+
+TEST_F(MainMenuTest, TheSmallTruckDrivesAfterOneSecondAndItsSmokeStartsOnce) {
+    start();
+    engine::SceneObject& small = find("/Canvas/Title").child(1);
+    auto& smoke = small.child(3).get<engine::ParticleEffect>();
+    EXPECT_FALSE(small.get<engine::Animation>().enabled());
+    EXPECT_FALSE(smoke.isPlaying());
+    EXPECT_TRUE(find("/Canvas/BigTruck/Smoke").get<engine::ParticleEffect>().isPlaying());
+    seconds(1);
+    EXPECT_TRUE(small.get<engine::Animation>().enabled());
+    EXPECT_TRUE(smoke.isPlaying());
+    EXPECT_EQ(channel("loopSource1").clip, clip("truckEnginSound"));
+
+    // Already smoking on a later visit: it is left as it is, not started again.
+    backToMenu();
+    auto& again = find("/Canvas/Title").child(1).child(3).get<engine::ParticleEffect>();
+    again.play();
+    seconds(0.9f);
+    const std::size_t before = again.particleCount();
+    seconds(0.2f);
+    EXPECT_TRUE(again.isPlaying());
+    EXPECT_GE(again.particleCount(), before) << "its particles were not cleared by a restart";
+}
+
+TEST_F(MainMenuTest, AStoredConsentRefusalStaysAndNoAnswerBecomesConsent) {
+    struct Case {
+        std::optional<int> stored;
+        int after;
+    };
+    for (const Case c : {Case{std::nullopt, 1}, Case{0, 0}, Case{1, 1}}) {
+        wipeData();
+        start();
+        if (c.stored) {
+            host->settings().write("ConsentSet", *c.stored);
+            restart();
+        }
+        EXPECT_EQ(host->settings().read("ConsentSet"), c.after) << (c.stored ? *c.stored : -1);
+    }
+}
+
+TEST_F(MainMenuTest, TheStoreAndWebButtonsOpenTheirLinks) {
+    start();
+    confirmPrivacy();
+    seconds(3.5f);
+    auto mark = e().log().nextSequence();
+    tap(find("/Canvas/CanvasButtons/StoreButton"));
+    tap(find("/Canvas/CanvasButtons/WebButton"));
+    EXPECT_EQ(logCount("link opened: market://details?id=com.truckyard.game", mark), 1);
+    EXPECT_EQ(logCount("link opened: https://truckyard.example", mark), 1);
+    EXPECT_EQ(channel("effectSource").lastStarted, clip("buttonClick"));
+}
+
+TEST_F(MainMenuTest, TheMenuTurnsMultiTouchOffAndKeepsTheScreenAwake) {
+    start();
+    EXPECT_FALSE(host->device().multiTouch());
+    EXPECT_TRUE(host->device().keepScreenAwake());
+}
+
+}  // namespace
+}  // namespace game
