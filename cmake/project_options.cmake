@@ -2,6 +2,10 @@
 add_library(truckyard_options INTERFACE)
 target_compile_options(truckyard_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
   -Wnon-virtual-dtor -Woverloaded-virtual)
+# GCC 12 reports false -Wrestrict overlaps in std::string code at -O3 (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(truckyard_options INTERFACE -Wno-restrict)
+endif()
 if(TRUCKYARD_WERROR)
   target_compile_options(truckyard_options INTERFACE -Werror)
 endif()
