@@ -2,6 +2,9 @@
 
 #include "engine/core/engine.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace engine {
 
 void Camera::describe(Type<Camera>& t) {
@@ -26,19 +29,30 @@ Ray Camera::screenPointToRay(Vec2 screen) const {
     return {screenToWorldPoint({screen.x, screen.y, 0}), {0, 0, 1}};
 }
 
+namespace {
+// Cameras that are active and enabled, in the order they became so. Asked for many times a
+// frame (layout, hit tests, rays, drawing), so kept rather than searched for.
+std::vector<Camera*>& liveCameras() {
+    static auto* cameras = new std::vector<Camera*>;
+    return *cameras;
+}
+}  // namespace
+
+void Camera::onEnable() { liveCameras().push_back(this); }
+
+void Camera::onDisable() {
+    auto& v = liveCameras();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
 Camera* Camera::main(const Engine& engine) {
     Camera* first = nullptr;
-    Camera* tagged = nullptr;
-    engine.forEachObject(
-        [&](SceneObject& o) {
-            if (tagged) return;
-            if (Camera* c = o.find<Camera>(); c && c->enabled()) {
-                if (!first) first = c;
-                if (o.tag() == "MainCamera") tagged = c;
-            }
-        },
-        false);
-    return tagged ? tagged : first;
+    for (Camera* c : liveCameras()) {
+        if (&c->engine() != &engine || c->object().markedForDestroy()) continue;
+        if (c->object().tag() == "MainCamera") return c;
+        if (!first) first = c;
+    }
+    return first;
 }
 
 }  // namespace engine

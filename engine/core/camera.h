@@ -42,6 +42,10 @@ public:
 
     /// The camera tagged "MainCamera", else the first active camera; null when there is none.
     static Camera* main(const Engine& engine);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace engine
