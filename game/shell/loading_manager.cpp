@@ -93,7 +93,7 @@ engine::Sequence LoadingManager::LoadingDotsAnim() {
 }
 
 void LoadingManager::LoadSelectedScene() {
-    if (SoundManager* sound = SoundManager::registered()) sound->PlayEffect(sound->buttonClick);
+    SoundManager::playButtonClick();
     engine().clock().setTimeScale(1);
     const std::string& target = MainManager::selectedSceneName;
     if (!scenes::isKnown(target) || !engine().scenes().has(target)) {

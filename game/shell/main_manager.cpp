@@ -107,30 +107,27 @@ void MainManager::PlayTruckSound() {
 
 void MainManager::ShowInt() { MobAdsNetwork::instance->ShowInterstitial(); }
 
-void MainManager::click() {
-    if (SoundManager* sound = SoundManager::registered()) sound->PlayEffect(sound->buttonClick);
-}
 
 void MainManager::loadSelectedScene(const std::string& sceneName) {
-    click();
+    SoundManager::playButtonClick();
     engine().clock().setTimeScale(1);
     changeScene(engine(), sceneName);
 }
 
 void MainManager::loadMiniGame() {
-    click();
+    SoundManager::playButtonClick();
     const int pick = engine().random().range(0, 2);
     changeScene(engine(), pick == 0 ? scenes::kMiniGame1 : scenes::kMiniGame2);
 }
 
 void MainManager::OpenUrl() {
-    click();
+    SoundManager::playButtonClick();
     engine::Device& dev = device(*this);
     dev.openLink(dev.storePageLink(dev.packageIdentifier()));
 }
 
 void MainManager::openwebsite() {
-    click();
+    SoundManager::playButtonClick();
     const std::string site = engine().module<engine::Content>().buildSetting("website");
     if (site.empty()) {
         log().error("MainManager: the build settings name no web site");
@@ -140,12 +137,12 @@ void MainManager::openwebsite() {
 }
 
 void MainManager::PrivacyBtn() {
-    click();
+    SoundManager::playButtonClick();
     privacyPolicyPanal->setActive(true);
 }
 
 void MainManager::PrivacyOkBtn() {
-    click();
+    SoundManager::playButtonClick();
     privacyPolicyPanal->setActive(false);
     settings(*this).write("PrivacyPanelShownOnce", 1);
     // Initialising again after it has completed does nothing.

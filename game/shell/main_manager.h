@@ -53,7 +53,6 @@ protected:
     void onStart() override;
 
 private:
-    void click();
     void initializeAds();
 };
 

@@ -191,21 +191,18 @@ void SelectionManager::DiableNoInternetPanel() { noInternetPanel->setActive(fals
 
 void SelectionManager::ShowInt() { MobAdsNetwork::instance->ShowInterstitial(); }
 
-void SelectionManager::click() {
-    if (SoundManager* sound = SoundManager::registered()) sound->PlayEffect(sound->buttonClick);
-}
 
 void SelectionManager::loadSelectedScene(const std::string& sceneName) {
     if (scenes::isAssembling(sceneName)) MainManager::showAdNow = true;
     if (sceneName == scenes::kAssemblingDropSide) shwoRedTruckWashingScene = true;
     if (sceneName == scenes::kAssemblingTimberLoader) shwoRedTruckWashingScene = false;
-    click();
+    SoundManager::playButtonClick();
     engine().clock().setTimeScale(1);
     changeScene(engine(), sceneName);
 }
 
 void SelectionManager::loadMiniGame() {
-    click();
+    SoundManager::playButtonClick();
     const int pick = engine().random().range(0, 2);
     changeScene(engine(), pick == 0 ? scenes::kMiniGame1 : scenes::kMiniGame2);
 }

@@ -52,7 +52,6 @@ protected:
 private:
     enum class Direction { Forward, Backward };
     void turn(Direction d);
-    void click();
 };
 
 }  // namespace game

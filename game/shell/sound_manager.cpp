@@ -82,6 +82,10 @@ void SoundManager::StopLoop2() { stopOn(loopSource2); }
 void SoundManager::StopLoopEffect() { stopOn(effectloopSource); }
 void SoundManager::StopLoopEffect1() { stopOn(effectloopSource1); }
 
+void SoundManager::playButtonClick() {
+    if (SoundManager* sound = registered()) sound->PlayEffect(sound->buttonClick);
+}
+
 SoundManager::Clip SoundManager::randomCheer() {
     if (cheerUpSounds.empty()) return nullptr;
     const int n = static_cast<int>(cheerUpSounds.size());

@@ -57,6 +57,10 @@ public:
     void StopLoopEffect();
     void StopLoopEffect1();
 
+    /// The click every button handler begins with: buttonClick on the effect channel of the
+    /// registered sound manager (silence when none has registered).
+    static void playButtonClick();
+
     /// One of cheerUpSounds drawn uniformly with the engine's random generator; null (which
     /// plays nothing) when the list is empty.
     Clip randomCheer();

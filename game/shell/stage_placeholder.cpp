@@ -30,7 +30,7 @@ void StagePlaceholder::ShowInt() {
 }
 
 void StagePlaceholder::Continue() {
-    if (SoundManager* sound = SoundManager::registered()) sound->PlayEffect(sound->buttonClick);
+    SoundManager::playButtonClick();
     engine().clock().setTimeScale(1);
     const std::string active = engine().activeSceneName();
     std::string target = nextScene;
