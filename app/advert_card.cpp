@@ -41,8 +41,8 @@ void ring(engine::Painter& p, Vec2 centre, float radius, float width, float amou
 AdvertCard::AdvertCard(engine::SimulatedAdNetwork& network, const engine::AssetCatalogue& assets)
     : network_(network),
       panel_(assets.sprite("common/panel")),
-      picture_(assets.sprite("trucks/cement_mixer")),
-      rewardPicture_(assets.sprite("common/button_watch_video")),
+      picture_(assets.sprite("menu/big_truck")),
+      rewardPicture_(assets.sprite("menu/title_logo")),
       close_(assets.sprite("common/button_close")),
       white_(assets.sprite("common/white_square")),
       star_(assets.sprite("common/sparkle")) {}
@@ -58,9 +58,9 @@ void AdvertCard::draw(engine::Painter& p) const {
     rect(p, panel_, kPanel);
     const bool rewarded = ad->kind == engine::AdKind::Rewarded || ad->kind == engine::AdKind::Video;
     if (!rewarded) {
-        rect(p, picture_, {660, 330, 1260, 730});
+        rect(p, picture_, {680, 350, 1240, 710});
     } else {
-        rect(p, rewardPicture_, {780, 380, 1140, 740});
+        rect(p, rewardPicture_, {660, 400, 1260, 680});
         const double total = network_.config().rewardedLength;
         const float left = total > 0 ? static_cast<float>(ad->timeLeft / total) : 0.0f;
         if (ad->rewardGranted) {
