@@ -71,7 +71,7 @@ class Svf {
   public:
     /// Cutoff in Hz (clamped below Nyquist), resonance `q` (0.707 flat).
     void set(double cutoffHz, double q);
-    /// Filters one sample; band-pass output has unity gain at the centre.
+    /// Filters one sample; band-pass output has a gain of 1 at the centre.
     double process(double x, FilterType type);
     /// Forgets the filter's state (silence in).
     void reset() { ic1_ = ic2_ = 0; }
