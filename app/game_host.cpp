@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "engine/animation/animation_types.h"
 #include "engine/audio/audio.h"
@@ -67,26 +65,6 @@ void registerEverything() {
 
 }  // namespace
 
-BuildSettings readBuildSettings(const fs::path& assets, engine::Log& log) {
-    BuildSettings b;
-    const fs::path file = assets / "settings.json";
-    std::ifstream in(file);
-    if (!in) {
-        log.error("build settings " + file.string() + " cannot be read; using the defaults");
-        return b;
-    }
-    try {
-        auto j = nlohmann::json::parse(in);
-        b.packageIdentifier = j.value("packageIdentifier", b.packageIdentifier);
-        b.storeLink = j.value("storeLink", b.storeLink);
-        b.website = j.value("website", b.website);
-        if (j.contains("adTestUnits")) b.adTestUnits = j["adTestUnits"].get<std::vector<std::string>>();
-    } catch (const std::exception& e) {
-        log.error("build settings " + file.string() + " are faulty (" + e.what() + "); using the defaults");
-    }
-    return b;
-}
-
 fs::path defaultAssetFolder(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -100,9 +78,13 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     game::resetStatics();
     registerEverything();
     engine_.random().seed(options_.seed);
-    build_ = readBuildSettings(options_.assets, log);
+    // Content comes first: its build settings configure the device and the advertising network.
+    content_ = &engine_.addModule<engine::Content>(options_.assets);
+    content_->assets().setClipLoader(
+        [](const fs::path& file, const std::string& name) { return engine::loadWavFile(file.string(), name); });
 
-    engine::DeviceConfig deviceConfig{build_.packageIdentifier, build_.storeLink};
+    engine::DeviceConfig deviceConfig{content_->buildSetting("packageIdentifier", "com.truckyard.game"),
+                                      content_->buildSetting("storeLink", "market://details?id=")};
     std::unique_ptr<engine::LinkOpener> opener;
     if (options_.headless)
         opener = std::make_unique<LoggingLinkOpener>(log);
@@ -120,7 +102,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     settings_ = &engine_.addModule<engine::Settings>(std::move(store));
 
     engine::SimulatedAdConfig adConfig;
-    adConfig.units = build_.adTestUnits;
+    adConfig.units = content_->buildSettingList("adTestUnits");
     auto simulated = std::make_unique<engine::SimulatedAdNetwork>(
         adConfig, [device = device_] { return device->reachability(); });
     simulated_ = simulated.get();
@@ -139,9 +121,6 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
         backend = engine::openAudioBackend(engine_);
     audio_ = &engine_.addModule<engine::Audio>(std::move(backend));
 
-    content_ = &engine_.addModule<engine::Content>(options_.assets);
-    content_->assets().setClipLoader(
-        [](const fs::path& file, const std::string& name) { return engine::loadWavFile(file.string(), name); });
     content_->registerScenes();
     render_ = &engine_.addModule<engine::RenderSystem>();
 }

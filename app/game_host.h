@@ -1,6 +1,6 @@
 // Everything the game runs on, wired together: the engine with its modules (input, UI, physics,
-// tweens, audio, settings, device, advertising network, content, rendering), the game's types,
-// and the build settings from assets/settings.json. The window and the headless scenario runner
+// tweens, audio, settings, device, advertising network, content, rendering) and the game's
+// types, configured by the build settings in assets/settings.json. The window and the headless scenario runner
 // both drive a GameHost.
 #pragma once
 
@@ -37,14 +37,6 @@ struct HostOptions {
     bool quiet = false;                          ///< no log echo on stderr
 };
 
-/// The build settings (assets/settings.json).
-struct BuildSettings {
-    std::string packageIdentifier = "com.truckyard.game";
-    std::string storeLink = "market://details?id=";
-    std::string website;
-    std::vector<std::string> adTestUnits;  ///< the simulated network serves only these
-};
-
 class GameHost {
 public:
     explicit GameHost(HostOptions options);
@@ -52,7 +44,6 @@ public:
 
     engine::Engine& engine() { return engine_; }
     const HostOptions& options() const { return options_; }
-    const BuildSettings& buildSettings() const { return build_; }
 
     /// Loads the start scene; it takes effect in the next frame.
     void launch();
@@ -69,7 +60,6 @@ public:
 
 private:
     HostOptions options_;
-    BuildSettings build_;
     engine::Engine engine_;
     engine::Settings* settings_ = nullptr;
     engine::Device* device_ = nullptr;
@@ -82,8 +72,6 @@ private:
     engine::RenderSystem* render_ = nullptr;
 };
 
-/// Reads assets/settings.json; a missing or faulty file is logged and the defaults stay.
-BuildSettings readBuildSettings(const std::filesystem::path& assets, engine::Log& log);
 /// The assets folder next to the executable's folder (build/<preset>/assets).
 std::filesystem::path defaultAssetFolder(const char* argv0);
 

@@ -17,17 +17,26 @@ Content::Content(Engine& engine, fs::path assetRoot)
     if (fs::exists(root_ / "settings.json", ec)) {
         try {
             const nlohmann::json settings = readJsonFile(root_ / "settings.json");
-            for (const auto& [key, value] : settings.items())
-                if (value.is_string()) buildSettings_[key] = value.get<std::string>();
+            for (const auto& [key, value] : settings.items()) {
+                if (value.is_string()) buildSettings_[key] = {value.get<std::string>()};
+                if (value.is_array())
+                    for (const auto& item : value)
+                        if (item.is_string()) buildSettings_[key].push_back(item.get<std::string>());
+            }
         } catch (const ContentError& e) {
-            engine.log().error(std::string("build settings ignored: ") + e.what());
+            engine.log().error(std::string("build settings ignored, the defaults stay: ") + e.what());
         }
     }
 }
 
-std::string Content::buildSetting(std::string_view key) const {
+std::string Content::buildSetting(std::string_view key, std::string fallback) const {
     auto it = buildSettings_.find(key);
-    return it == buildSettings_.end() ? std::string() : it->second;
+    return it == buildSettings_.end() || it->second.size() != 1 ? fallback : it->second.front();
+}
+
+std::vector<std::string> Content::buildSettingList(std::string_view key) const {
+    auto it = buildSettings_.find(key);
+    return it == buildSettings_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::vector<std::string> Content::registerScenes() {

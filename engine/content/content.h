@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "engine/content/asset_catalogue.h"
@@ -27,12 +28,14 @@ public:
     /// A new instance of a prefab; it wakes at once. Throws ContentError.
     SceneObject& instantiate(const std::string& prefab, SceneObject* parent = nullptr);
 
-    /// A text of the build settings (<assets>/settings.json), or "" when it has none.
-    std::string buildSetting(std::string_view key) const;
+    /// A text of the build settings (<assets>/settings.json), or `fallback` when it has none.
+    std::string buildSetting(std::string_view key, std::string fallback = {}) const;
+    /// A list of texts of the build settings; empty when it has none.
+    std::vector<std::string> buildSettingList(std::string_view key) const;
 
 private:
     std::filesystem::path root_;
-    std::map<std::string, std::string, std::less<>> buildSettings_;
+    std::map<std::string, std::vector<std::string>, std::less<>> buildSettings_;  // texts: one entry
     AssetCatalogue assets_;
     SceneLoader loader_;
 };
