@@ -25,12 +25,17 @@ void rect(engine::Painter& p, const engine::Sprite& s, ScreenRect r, Color c = {
 void ring(engine::Painter& p, Vec2 centre, float radius, float width, float amount, Color c) {
     std::vector<PaintVertex> v;
     const int steps = std::max(2, static_cast<int>(96 * amount));
-    auto at = [&](float r, float a) { return Vec2{centre.x + r * std::cos(a), centre.y + r * std::sin(a)}; };
+    auto at = [&](float r, float a) {
+        return Vec2{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
+    };
     for (int i = 0; i < steps; ++i) {
-        const float a0 = engine::kPi / 2 - 2 * engine::kPi * amount * static_cast<float>(i) / static_cast<float>(steps);
-        const float a1 = engine::kPi / 2 - 2 * engine::kPi * amount * static_cast<float>(i + 1) / static_cast<float>(steps);
+        const float a0 = engine::kPi / 2 - 2 * engine::kPi * amount * static_cast<float>(i) /
+                                               static_cast<float>(steps);
+        const float a1 = engine::kPi / 2 - 2 * engine::kPi * amount * static_cast<float>(i + 1) /
+                                               static_cast<float>(steps);
         const PaintVertex o0{at(radius, a0), {0.5f, 0.5f}, c}, o1{at(radius, a1), {0.5f, 0.5f}, c},
-            i0{at(radius - width, a0), {0.5f, 0.5f}, c}, i1{at(radius - width, a1), {0.5f, 0.5f}, c};
+            i0{at(radius - width, a0), {0.5f, 0.5f}, c},
+            i1{at(radius - width, a1), {0.5f, 0.5f}, c};
         v.insert(v.end(), {o0, o1, i1, o0, i1, i0});
     }
     p.triangles(nullptr, v);
@@ -47,9 +52,13 @@ AdvertCard::AdvertCard(engine::SimulatedAdNetwork& network, const engine::AssetC
       white_(assets.sprite("common/white_square")),
       star_(assets.sprite("common/sparkle")) {}
 
-bool AdvertCard::showing() const { return network_.onScreen().has_value(); }
+bool AdvertCard::showing() const {
+    return network_.onScreen().has_value();
+}
 
-ScreenRect AdvertCard::closeButton() { return {kPanel.x1 - 120, kPanel.y1 - 120, kPanel.x1 + 40, kPanel.y1 + 40}; }
+ScreenRect AdvertCard::closeButton() {
+    return {kPanel.x1 - 120, kPanel.y1 - 120, kPanel.x1 + 40, kPanel.y1 + 40};
+}
 
 void AdvertCard::draw(engine::Painter& p) const {
     const auto ad = network_.onScreen();

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 #include "engine/animation/animation_types.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
@@ -36,7 +35,8 @@ public:
     void readInput() override {
         auto* device = engine().findModule<engine::Device>();
         auto* input = engine().findModule<engine::InputSystem>();
-        if (device && input && input->multiTouch() != device->multiTouch()) input->setMultiTouch(device->multiTouch());
+        if (device && input && input->multiTouch() != device->multiTouch())
+            input->setMultiTouch(device->multiTouch());
     }
 };
 
@@ -80,11 +80,13 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     engine_.random().seed(options_.seed);
     // Content comes first: its build settings configure the device and the advertising network.
     content_ = &engine_.addModule<engine::Content>(options_.assets);
-    content_->assets().setClipLoader(
-        [](const fs::path& file, const std::string& name) { return engine::loadWavFile(file.string(), name); });
+    content_->assets().setClipLoader([](const fs::path& file, const std::string& name) {
+        return engine::loadWavFile(file.string(), name);
+    });
 
-    engine::DeviceConfig deviceConfig{content_->buildSetting("packageIdentifier", "com.truckyard.game"),
-                                      content_->buildSetting("storeLink", "market://details?id=")};
+    engine::DeviceConfig deviceConfig{
+        content_->buildSetting("packageIdentifier", "com.truckyard.game"),
+        content_->buildSetting("storeLink", "market://details?id=")};
     std::unique_ptr<engine::LinkOpener> opener;
     if (options_.headless)
         opener = std::make_unique<LoggingLinkOpener>(log);
@@ -98,7 +100,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     if (options_.data)
         store = engine::openSettingsStore(*options_.data, log, engine::MissingFolder::Report);
     else
-        store = engine::openSettingsStore(engine::defaultDataFolder(), log, engine::MissingFolder::Create);
+        store = engine::openSettingsStore(engine::defaultDataFolder(), log,
+                                          engine::MissingFolder::Create);
     settings_ = &engine_.addModule<engine::Settings>(std::move(store));
 
     engine::SimulatedAdConfig adConfig;
@@ -127,6 +130,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
 
 GameHost::~GameHost() = default;
 
-void GameHost::launch() { engine_.loadScene(options_.scene); }
+void GameHost::launch() {
+    engine_.loadScene(options_.scene);
+}
 
 }  // namespace app

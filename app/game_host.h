@@ -1,7 +1,7 @@
 // Everything the game runs on, wired together: the engine with its modules (input, UI, physics,
 // tweens, audio, settings, device, advertising network, content, rendering) and the game's
-// types, configured by the build settings in assets/settings.json. The window and the headless scenario runner
-// both drive a GameHost.
+// types, configured by the build settings in assets/settings.json. The window and the headless
+// scenario runner both drive a GameHost.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,13 @@ class UiSystem;
 namespace app {
 
 struct HostOptions {
-    std::filesystem::path assets;                ///< the built assets folder
-    std::optional<std::filesystem::path> data;   ///< --data DIR; default the user's data folder
-    bool offline = false;                        ///< --offline: the device reports no network
-    std::uint64_t seed = 1;                      ///< --seed N
-    std::string scene = "0MainScene";            ///< --scene NAME
-    bool headless = false;                       ///< no audio device; scripted input
-    bool quiet = false;                          ///< no log echo on stderr
+    std::filesystem::path assets;               ///< the built assets folder
+    std::optional<std::filesystem::path> data;  ///< --data DIR; default the user's data folder
+    bool offline = false;                       ///< --offline: the device reports no network
+    std::uint64_t seed = 1;                     ///< --seed N
+    std::string scene = "0MainScene";           ///< --scene NAME
+    bool headless = false;                      ///< no audio device; scripted input
+    bool quiet = false;                         ///< no log echo on stderr
 };
 
 class GameHost {

@@ -19,7 +19,8 @@ namespace {
 struct TemporaryFolder {
     std::filesystem::path path;
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "truckyard-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "truckyard-XXXXXX").string();
         if (mkdtemp(pattern.data())) path = pattern;
     }
     ~TemporaryFolder() {
@@ -31,7 +32,8 @@ struct TemporaryFolder {
 int headless(app::GameHost& host, const app::Options& o) {
     if (o.script) return app::runScenarioFile(host, *o.script);
     host.launch();
-    for (long i = 0; i < (o.frames > 0 ? o.frames : 60); ++i) host.engine().runFrame();
+    for (long i = 0; i < (o.frames > 0 ? o.frames : 60); ++i)
+        host.engine().runFrame();
     if (o.window.screenshot) {
         IMG_Init(IMG_INIT_PNG);
         TTF_Init();

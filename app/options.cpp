@@ -6,17 +6,23 @@ namespace app {
 
 const char* usage() {
     return "usage: truckyard [options]\n"
-           "  --data DIR         keep the stored settings in DIR (default: the user's data folder)\n"
+           "  --data DIR         keep the stored settings in DIR (default: the user's data "
+           "folder)\n"
            "  --offline          the device reports no network\n"
            "  --seed N           seed of the random generator (default 1)\n"
            "  --scene NAME       start in another scene (for development)\n"
            "  --assets DIR       the built assets (default: next to the executable's folder)\n"
            "  --headless         no window and no audio device, 60 frames a second\n"
-           "  --script FILE      with --headless: run a scenario file; exit 0 passed, 1 failed, 2 malformed\n"
-           "  --screenshot FILE  write a PNG of a frame (headless: after the frames or the script)\n"
-           "  --frames N         headless without a script: frames to run (default 60); in a window:\n"
-           "                     the frame of the screenshot, and with --quit-after the last frame\n"
-           "  --quit-after N     in a window: close after N frames (for checks under a virtual display)\n"
+           "  --script FILE      with --headless: run a scenario file; exit 0 passed, 1 failed, 2 "
+           "malformed\n"
+           "  --screenshot FILE  write a PNG of a frame (headless: after the frames or the "
+           "script)\n"
+           "  --frames N         headless without a script: frames to run (default 60); in a "
+           "window:\n"
+           "                     the frame of the screenshot, and with --quit-after the last "
+           "frame\n"
+           "  --quit-after N     in a window: close after N frames (for checks under a virtual "
+           "display)\n"
            "  --quiet            no debug log on stderr\n";
 }
 
@@ -34,24 +40,38 @@ Options parseOptions(int argc, char** argv) {
             if (used != v.size() || n < 0) throw std::invalid_argument(v);
             return n;
         } catch (const std::exception&) {
-            throw std::invalid_argument(std::string(argv[i - 1]) + " needs a whole number, not '" + v + "'");
+            throw std::invalid_argument(std::string(argv[i - 1]) + " needs a whole number, not '" +
+                                        v + "'");
         }
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--data") o.host.data = value(i);
-        else if (a == "--offline") o.host.offline = true;
-        else if (a == "--seed") o.host.seed = static_cast<std::uint64_t>(number(i));
-        else if (a == "--scene") o.host.scene = value(i);
-        else if (a == "--assets") o.host.assets = value(i);
-        else if (a == "--headless") o.host.headless = true;
-        else if (a == "--script") o.script = value(i);
-        else if (a == "--screenshot") o.window.screenshot = value(i);
-        else if (a == "--frames") o.frames = o.window.screenshotFrames = static_cast<int>(number(i));
-        else if (a == "--quit-after") o.window.maxFrames = number(i);
-        else if (a == "--quiet") o.host.quiet = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else throw std::invalid_argument("unknown option '" + a + "'");
+        if (a == "--data")
+            o.host.data = value(i);
+        else if (a == "--offline")
+            o.host.offline = true;
+        else if (a == "--seed")
+            o.host.seed = static_cast<std::uint64_t>(number(i));
+        else if (a == "--scene")
+            o.host.scene = value(i);
+        else if (a == "--assets")
+            o.host.assets = value(i);
+        else if (a == "--headless")
+            o.host.headless = true;
+        else if (a == "--script")
+            o.script = value(i);
+        else if (a == "--screenshot")
+            o.window.screenshot = value(i);
+        else if (a == "--frames")
+            o.frames = o.window.screenshotFrames = static_cast<int>(number(i));
+        else if (a == "--quit-after")
+            o.window.maxFrames = number(i);
+        else if (a == "--quiet")
+            o.host.quiet = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else
+            throw std::invalid_argument("unknown option '" + a + "'");
     }
     if (o.script && !o.host.headless) throw std::invalid_argument("--script needs --headless");
     return o;

@@ -35,7 +35,9 @@ void ScenarioHost::launch() {
     host_.engine().runFrame();  // the start scene is there for the first command
 }
 
-void ScenarioHost::writeSetting(const std::string& key, int value) { host_.settings().write(key, value); }
+void ScenarioHost::writeSetting(const std::string& key, int value) {
+    host_.settings().write(key, value);
+}
 
 std::optional<int> ScenarioHost::readSetting(const std::string& key) {
     if (!host_.settings().hasKey(key)) return std::nullopt;
@@ -43,11 +45,16 @@ std::optional<int> ScenarioHost::readSetting(const std::string& key) {
 }
 
 void ScenarioHost::setNetwork(const std::string& reachability) {
-    if (auto r = engine::reachabilityFromName(reachability)) host_.device().setReachabilityOverride(*r);
+    if (auto r = engine::reachabilityFromName(reachability))
+        host_.device().setReachabilityOverride(*r);
 }
 
-void ScenarioHost::setAdFill(bool fill) { host_.simulatedAds().setFill(fill); }
-void ScenarioHost::setAdLatency(float seconds) { host_.simulatedAds().setLatency(seconds); }
+void ScenarioHost::setAdFill(bool fill) {
+    host_.simulatedAds().setFill(fill);
+}
+void ScenarioHost::setAdLatency(float seconds) {
+    host_.simulatedAds().setLatency(seconds);
+}
 
 std::string ScenarioHost::advertShowing() {
     auto ad = host_.simulatedAds().onScreen();
@@ -55,15 +62,20 @@ std::string ScenarioHost::advertShowing() {
     return ad->kind == engine::AdKind::Interstitial ? "interstitial" : "rewarded";
 }
 
-bool ScenarioHost::watchAdvert() { return host_.simulatedAds().watchAdvertToEnd(); }
-bool ScenarioHost::closeAdvert() { return host_.simulatedAds().closeAdvert(); }
+bool ScenarioHost::watchAdvert() {
+    return host_.simulatedAds().watchAdvertToEnd();
+}
+bool ScenarioHost::closeAdvert() {
+    return host_.simulatedAds().closeAdvert();
+}
 
 int ScenarioHost::adRequests(const std::string& kind) {
     auto k = engine::adKindFromName(kind);
     return k ? host_.simulatedAds().requestCount(*k) : 0;
 }
 
-std::optional<std::map<std::string, std::string>> ScenarioHost::lastAdExtras(const std::string& kind) {
+std::optional<std::map<std::string, std::string>> ScenarioHost::lastAdExtras(
+    const std::string& kind) {
     auto k = engine::adKindFromName(kind);
     if (!k) return std::nullopt;
     std::optional<std::map<std::string, std::string>> last;
@@ -72,10 +84,18 @@ std::optional<std::map<std::string, std::string>> ScenarioHost::lastAdExtras(con
     return last;
 }
 
-void ScenarioHost::pointerDown(engine::Vec2 p) { host_.input().scripted()->press(p); }
-void ScenarioHost::pointerMove(engine::Vec2 p) { host_.input().scripted()->moveTo(p); }
-void ScenarioHost::pointerUp(engine::Vec2 p) { host_.input().scripted()->releaseAt(p); }
-void ScenarioHost::backKey() { host_.input().scripted()->back(); }
+void ScenarioHost::pointerDown(engine::Vec2 p) {
+    host_.input().scripted()->press(p);
+}
+void ScenarioHost::pointerMove(engine::Vec2 p) {
+    host_.input().scripted()->moveTo(p);
+}
+void ScenarioHost::pointerUp(engine::Vec2 p) {
+    host_.input().scripted()->releaseAt(p);
+}
+void ScenarioHost::backKey() {
+    host_.input().scripted()->back();
+}
 
 engine::ScenarioHost::SourceState ScenarioHost::sourceState(engine::Component& c) {
     SourceState s;
@@ -92,7 +112,9 @@ engine::ScenarioHost::SourceState ScenarioHost::sourceState(engine::Component& c
     return s;
 }
 
-engine::Vec2 ScenarioHost::screenPointOf(engine::SceneObject& o) { return app::screenPointOf(host_.engine(), o); }
+engine::Vec2 ScenarioHost::screenPointOf(engine::SceneObject& o) {
+    return app::screenPointOf(host_.engine(), o);
+}
 
 engine::Vec2 screenPointOf(engine::Engine& engine, engine::SceneObject& o) {
     const engine::Camera* camera = engine::Camera::main(engine);

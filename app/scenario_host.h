@@ -24,7 +24,8 @@ public:
     bool watchAdvert() override;
     bool closeAdvert() override;
     int adRequests(const std::string& kind) override;
-    std::optional<std::map<std::string, std::string>> lastAdExtras(const std::string& kind) override;
+    std::optional<std::map<std::string, std::string>> lastAdExtras(
+        const std::string& kind) override;
     void pointerDown(engine::Vec2 screen) override;
     void pointerMove(engine::Vec2 screen) override;
     void pointerUp(engine::Vec2 screen) override;

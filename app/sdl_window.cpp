@@ -39,8 +39,10 @@ public:
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-                pointer(e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, engine::kMousePointer,
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    return;
+                pointer(e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp,
+                        engine::kMousePointer,
                         logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 return;
             case SDL_MOUSEMOTION:
@@ -53,25 +55,33 @@ public:
             case SDL_FINGERMOTION: {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window, &w, &h);
-                const int id = static_cast<int>(e.tfinger.fingerId % 1000000) + 1;  // never the mouse's 0
-                const T type = e.type == SDL_FINGERDOWN ? T::PointerDown : e.type == SDL_FINGERUP ? T::PointerUp : T::PointerMove;
-                pointer(type, id, logical(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)));
+                const int id =
+                    static_cast<int>(e.tfinger.fingerId % 1000000) + 1;  // never the mouse's 0
+                const T type = e.type == SDL_FINGERDOWN ? T::PointerDown
+                               : e.type == SDL_FINGERUP ? T::PointerUp
+                                                        : T::PointerMove;
+                pointer(type, id,
+                        logical(e.tfinger.x * static_cast<float>(w),
+                                e.tfinger.y * static_cast<float>(h)));
                 return;
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) return;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+                if (e.key.keysym.sym == SDLK_ESCAPE ||
+                    e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
                     events_.push_back({e.type == SDL_KEYDOWN ? T::BackDown : T::BackUp, 0, {}});
                 return;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     events_.push_back({T::FocusLost, 0, {}});
                 return;
             case SDL_APP_WILLENTERBACKGROUND:
                 events_.push_back({T::FocusLost, 0, {}});
                 return;
-            default: return;
+            default:
+                return;
         }
     }
 
@@ -94,7 +104,8 @@ private:
     }
     engine::Vec2 logical(float windowX, float windowY) const {
         float x = 0, y = 0;
-        SDL_RenderWindowToLogical(renderer_, static_cast<int>(windowX), static_cast<int>(windowY), &x, &y);
+        SDL_RenderWindowToLogical(renderer_, static_cast<int>(windowX), static_cast<int>(windowY),
+                                  &x, &y);
         return {x, 1080.0f - y};
     }
 
@@ -130,14 +141,16 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SDL_Window* window = SDL_CreateWindow("Truck Yard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow("Truck Yard", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         log.error(std::string("cannot draw in the window: ") + SDL_GetError());
@@ -148,7 +161,8 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    log.info(std::string("drawing with SDL's ") + info.name + " renderer" + (vsync ? " at the display's refresh rate" : ""));
+    log.info(std::string("drawing with SDL's ") + info.name + " renderer" +
+             (vsync ? " at the display's refresh rate" : ""));
 
     {
         engine::SdlPainter painter(renderer, log);
@@ -176,25 +190,33 @@ int runWindow(GameHost& host, const WindowOptions& options) {
             ++frame;
             if (!reported) {
                 reported = true;
-                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-                log.info("first frame drawn " + std::to_string(static_cast<long>(ms)) + " ms after start; " +
-                         std::to_string(residentKilobytes() / 1024) + " MB resident");
+                const double ms =
+                    std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+                log.info("first frame drawn " + std::to_string(static_cast<long>(ms)) +
+                         " ms after start; " + std::to_string(residentKilobytes() / 1024) +
+                         " MB resident");
             }
             if (options.screenshot && frame == options.screenshotFrames) {
                 auto offscreen = engine::SdlPainter::offscreen(log);
                 std::string error;
                 if (offscreen) {
                     host.render().drawFrame(*offscreen);
-                    if (!offscreen->savePng(*options.screenshot, error)) log.error("screenshot not written: " + error);
-                    else log.info("screenshot written to " + options.screenshot->string());
+                    if (!offscreen->savePng(*options.screenshot, error))
+                        log.error("screenshot not written: " + error);
+                    else
+                        log.info("screenshot written to " + options.screenshot->string());
                 }
             }
             if (device.keepScreenAwake()) SDL_DisableScreenSaver();
-            if (device.quitRequested() || (options.maxFrames > 0 && frame >= options.maxFrames)) running = false;
+            if (device.quitRequested() || (options.maxFrames > 0 && frame >= options.maxFrames))
+                running = false;
             if (!vsync) {
                 const auto spent = Clock::now() - now;
                 const auto budget = std::chrono::microseconds(16667);
-                if (spent < budget) SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
+                if (spent < budget)
+                    SDL_Delay(static_cast<Uint32>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent)
+                            .count()));
             }
         }
         host.render().setPainter(nullptr);

@@ -21,11 +21,14 @@ void BM_FrameWithScriptedObjects(benchmark::State& state) {
     engine::Engine e;
     e.log().setEcho(false);
     const auto n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) e.createObject("O").add<Spinner>();
+    for (int i = 0; i < n; ++i)
+        e.createObject("O").add<Spinner>();
     e.runFrame();
-    for (auto _ : state) e.runFrame();
-    state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        e.runFrame();
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithScriptedObjects)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
@@ -36,11 +39,14 @@ void BM_FrameWithPendingDelayedCalls(benchmark::State& state) {
     auto& s = e.createObject("O").add<Spinner>();
     s.setEnabled(false);
     // Far in the future, so they stay pending for the whole run.
-    for (int i = 0; i < n; ++i) s.callLater("Later", 1e6f + static_cast<float>(i));
+    for (int i = 0; i < n; ++i)
+        s.callLater("Later", 1e6f + static_cast<float>(i));
     e.runFrame();
-    for (auto _ : state) e.runFrame();
-    state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        e.runFrame();
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithPendingDelayedCalls)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
@@ -50,11 +56,13 @@ void BM_DelayedCallsFallingDue(benchmark::State& state) {
     e.log().setEcho(false);
     auto& s = e.createObject("O").add<Spinner>();
     for (auto _ : state) {
-        for (int i = 0; i < 10'000; ++i) s.callLater("Later", 0);
+        for (int i = 0; i < 10'000; ++i)
+            s.callLater("Later", 0);
         e.runFrame();
     }
-    state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 10'000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 10'000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DelayedCallsFallingDue)->Unit(benchmark::kMicrosecond);
 

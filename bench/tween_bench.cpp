@@ -12,7 +12,7 @@ constexpr int kTweens = 10'000;
 constexpr float kFrame = 1.0f / 60;
 
 class Receiver : public engine::Script {
-  public:
+public:
     float last = 0;
     static void describe(engine::ScriptType<Receiver>& t) { t.method("Step", &Receiver::Step); }
     void Step(float v) { last = v; }

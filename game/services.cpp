@@ -9,12 +9,24 @@
 
 namespace game {
 
-engine::Settings& settings(const engine::Component& c) { return c.engine().module<engine::Settings>(); }
-engine::Device& device(const engine::Component& c) { return c.engine().module<engine::Device>(); }
-engine::TweenSystem& tweens(const engine::Component& c) { return c.engine().module<engine::TweenSystem>(); }
-engine::UiSystem& ui(const engine::Component& c) { return c.engine().module<engine::UiSystem>(); }
-engine::InputSystem& input(const engine::Component& c) { return c.engine().module<engine::InputSystem>(); }
-engine::AdNetwork& adNetwork(const engine::Component& c) { return c.engine().module<engine::AdNetwork>(); }
+engine::Settings& settings(const engine::Component& c) {
+    return c.engine().module<engine::Settings>();
+}
+engine::Device& device(const engine::Component& c) {
+    return c.engine().module<engine::Device>();
+}
+engine::TweenSystem& tweens(const engine::Component& c) {
+    return c.engine().module<engine::TweenSystem>();
+}
+engine::UiSystem& ui(const engine::Component& c) {
+    return c.engine().module<engine::UiSystem>();
+}
+engine::InputSystem& input(const engine::Component& c) {
+    return c.engine().module<engine::InputSystem>();
+}
+engine::AdNetwork& adNetwork(const engine::Component& c) {
+    return c.engine().module<engine::AdNetwork>();
+}
 
 bool online(const engine::Component& c) {
     return device(c).reachability() != engine::Reachability::None;

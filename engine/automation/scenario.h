@@ -30,14 +30,14 @@ struct ScenarioSyntaxError {
 /// An object reference of the scenario language (see the README).
 struct ObjectSpec {
     enum class Kind { Path, Field, Bound, Mark } kind = Kind::Path;
-    std::string text;  ///< as written, for messages
-    std::string path;  ///< Path: "/A/B#2"
-    std::string type, member;  ///< Field: Type.field; Bound: @Type.method
-    std::optional<int> index;  ///< Field: [i]
+    std::string text;                     ///< as written, for messages
+    std::string path;                     ///< Path: "/A/B#2"
+    std::string type, member;             ///< Field: Type.field; Bound: @Type.method
+    std::optional<int> index;             ///< Field: [i]
     std::optional<std::string> argument;  ///< Bound: ("arg")
-    std::string mark;  ///< Mark: $NAME
-    std::vector<std::string> tail;  ///< "/k" or "/Name" steps after a Field
-    std::shared_ptr<ObjectSpec> base;  ///< OBJ>Type.field: the object whose script is read
+    std::string mark;                     ///< Mark: $NAME
+    std::vector<std::string> tail;        ///< "/k" or "/Name" steps after a Field
+    std::shared_ptr<ObjectSpec> base;     ///< OBJ>Type.field: the object whose script is read
 };
 
 struct ScenarioCommand {
@@ -75,7 +75,8 @@ public:
     /// Loads asked of the network so far, of "banner", "interstitial", "rewarded" or "video".
     virtual int adRequests(const std::string& kind) = 0;
     /// The extras of the last request of that kind (empty map: none), or nothing if none was made.
-    virtual std::optional<std::map<std::string, std::string>> lastAdExtras(const std::string& kind) = 0;
+    virtual std::optional<std::map<std::string, std::string>> lastAdExtras(
+        const std::string& kind) = 0;
 
     /// The pointer, in reference pixels; each call takes effect at the next frame.
     virtual void pointerDown(Vec2 screen) = 0;
@@ -108,7 +109,8 @@ public:
 
     /// `soundService` names the script type whose static `instance` is the sound service and
     /// whose fields name its channels and clips ("SoundManager").
-    ScenarioRunner(ScenarioHost& host, std::ostream& out, std::string soundService = "SoundManager");
+    ScenarioRunner(ScenarioHost& host, std::ostream& out,
+                   std::string soundService = "SoundManager");
 
     /// Runs a parsed scenario; prints the failing line and what was expected and found.
     Result run(const std::vector<ScenarioCommand>& commands);

@@ -15,7 +15,8 @@ struct Cursor {
     std::size_t pos = 0;
 
     void skipSpace() {
-        while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+        while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
+            ++pos;
     }
     bool atEnd() {
         skipSpace();
@@ -42,7 +43,8 @@ struct Cursor {
         skipSpace();
         std::string out = s.substr(pos);
         pos = s.size();
-        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back())))
+            out.pop_back();
         return out;
     }
 };
@@ -119,7 +121,8 @@ bool parseField(const std::string& w, ObjectSpec& spec, std::string& why) {
     std::size_t pos = 0;
     while (pos < tail.size()) {
         std::size_t next = tail.find('/', pos + 1);
-        std::string seg = tail.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+        std::string seg =
+            tail.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
         if (seg.empty()) {
             why = "an empty step after '/'";
             return false;
@@ -161,7 +164,8 @@ bool parseSingle(const std::string& w, ObjectSpec& spec, std::string& why) {
             body = body.substr(0, open);
         }
         std::size_t dot = body.find('.');
-        if (dot == std::string::npos || !isIdentifier(body.substr(0, dot)) || !isIdentifier(body.substr(dot + 1))) {
+        if (dot == std::string::npos || !isIdentifier(body.substr(0, dot)) ||
+            !isIdentifier(body.substr(dot + 1))) {
             why = "expected @Type.method";
             return false;
         }
@@ -272,7 +276,8 @@ private:
             std::string first = word("a number or $mark");
             if (first[0] != '$') {
                 if (!isNumber(first)) fail("expected a number or $mark, found '" + first + "'");
-                for (int i = 1; i < n; ++i) number();
+                for (int i = 1; i < n; ++i)
+                    number();
             }
         } else if (what == "field") {
             ObjectSpec s;
@@ -286,7 +291,8 @@ private:
         } else if (what == "setting") {
             word("a key");
             std::string v = word("a value or absent");
-            if (v != "absent" && !isInteger(v)) fail("expected a whole number or 'absent', found '" + v + "'");
+            if (v != "absent" && !isInteger(v))
+                fail("expected a whole number or 'absent', found '" + v + "'");
         } else if (what == "log" || what == "nolog") {
             std::string text = unquote(c_.rest());
             if (text.empty()) fail("expected a text");
@@ -372,7 +378,8 @@ std::string stripComment(const std::string& line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') quoted = !quoted;
-        if (!quoted && line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+        if (!quoted && line[i] == '#' &&
+            (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
             return line.substr(0, i);
     }
     return line;
@@ -392,7 +399,8 @@ std::vector<ScenarioCommand> parseScenario(const std::string& source) {
         for (char c : line)
             if (!std::isspace(static_cast<unsigned char>(c))) blank = false;
         if (blank) continue;
-        while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.pop_back();
+        while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back())))
+            raw.pop_back();
         out.push_back(LineParser(n, line, raw).parse());
     }
     return out;

@@ -122,7 +122,8 @@ void ScenarioRunner::fail(std::string expected, std::string found) {
 }
 
 void ScenarioRunner::frames(long n) {
-    for (long i = 0; i < n; ++i) host_.engine().runFrame(Clock::kHeadlessFrame);
+    for (long i = 0; i < n; ++i)
+        host_.engine().runFrame(Clock::kHeadlessFrame);
 }
 
 SceneObject* ScenarioRunner::resolve(const ObjectSpec& spec, std::string& why) {
@@ -153,7 +154,9 @@ SceneObject* ScenarioRunner::resolve(const ObjectSpec& spec, std::string& why) {
                     for (const auto& c : o.components()) {
                         for (const char* field : {"onClick", "onPress"}) {
                             const FieldInfo* f = c->typeInfo().findField(field);
-                            if (!f || f->type->kind != ValueKind::List || f->type->element->kind != ValueKind::Binding) continue;
+                            if (!f || f->type->kind != ValueKind::List ||
+                                f->type->element->kind != ValueKind::Binding)
+                                continue;
                             auto* list = const_cast<void*>(f->in(*c));
                             for (std::size_t i = 0; i < f->type->size(list); ++i) {
                                 const auto& b = *static_cast<const Binding*>(f->type->at(list, i));
@@ -213,7 +216,8 @@ SceneObject* ScenarioRunner::resolve(const ObjectSpec& spec, std::string& why) {
                     return nullptr;
                 }
                 if (*spec.index < 0 || static_cast<std::size_t>(*spec.index) >= d->size(at)) {
-                    why = spec.type + "." + spec.member + " has " + std::to_string(d->size(at)) + " elements";
+                    why = spec.type + "." + spec.member + " has " + std::to_string(d->size(at)) +
+                          " elements";
                     return nullptr;
                 }
                 at = d->at(at, static_cast<std::size_t>(*spec.index));
@@ -322,26 +326,30 @@ void ScenarioRunner::execute(const ScenarioCommand& c) {
         frames(1);
     } else if (c.verb == "mark") {
         SceneObject& o = require(c.objects[0]);
-        marks_[w[0]] = {Ref<SceneObject>(o), o.transform().position(), o.transform().localEulerAngles(),
-                        o.transform().localScale()};
+        marks_[w[0]] = {Ref<SceneObject>(o), o.transform().position(),
+                        o.transform().localEulerAngles(), o.transform().localScale()};
     } else if (c.verb == "screenshot") {
         std::string error;
         if (!host_.screenshot(w[0], error)) fail("a screenshot in " + w[0], error);
     } else if (c.verb == "dump") {
         SceneObject& o = require(c.objects[0]);
         const Transform& t = o.transform();
-        out_ << "dump " << o.path() << ": active " << (o.activeSelf() ? "true" : "false") << ", in hierarchy "
-             << (o.activeInHierarchy() ? "true" : "false") << "\n  position " << fmt(t.position(), 3) << "\n  angles "
-             << fmt(t.localEulerAngles(), 3) << "\n  scale " << fmt(t.localScale(), 3) << "\n";
+        out_ << "dump " << o.path() << ": active " << (o.activeSelf() ? "true" : "false")
+             << ", in hierarchy " << (o.activeInHierarchy() ? "true" : "false") << "\n  position "
+             << fmt(t.position(), 3) << "\n  angles " << fmt(t.localEulerAngles(), 3)
+             << "\n  scale " << fmt(t.localScale(), 3) << "\n";
         if (const Component* pic = pictureOf(o)) {
-            if (auto* s = fieldOf<Sprite>(pic, "sprite", ValueKind::Sprite)) out_ << "  sprite " << spriteName(*s) << "\n";
+            if (auto* s = fieldOf<Sprite>(pic, "sprite", ValueKind::Sprite))
+                out_ << "  sprite " << spriteName(*s) << "\n";
             if (auto* col = fieldOf<Color>(pic, "color", ValueKind::Color))
-                out_ << "  colour " << fmt(col->r) << " " << fmt(col->g) << " " << fmt(col->b) << " " << fmt(col->a) << "\n";
+                out_ << "  colour " << fmt(col->r) << " " << fmt(col->g) << " " << fmt(col->b)
+                     << " " << fmt(col->a) << "\n";
         }
         for (const auto& comp : o.components()) {
             out_ << "  " << comp->typeName() << (comp->enabled() ? "" : " (disabled)") << "\n";
             for (const FieldInfo* f : comp->typeInfo().allFields())
-                out_ << "    " << f->name << " = " << writeValue(*f->type, f->in(*comp)).dump() << "\n";
+                out_ << "    " << f->name << " = " << writeValue(*f->type, f->in(*comp)).dump()
+                     << "\n";
         }
     } else {
         expectation(c);
@@ -359,7 +367,8 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
     } else if (v == "expect exists") {
         std::string why;
         bool exists = resolve(c.objects[0], why) != nullptr;
-        if (exists != boolWord(w[0])) fail(c.objects[0].text + " exists " + w[0], exists ? "it exists" : why);
+        if (exists != boolWord(w[0]))
+            fail(c.objects[0].text + " exists " + w[0], exists ? "it exists" : why);
     } else if (v == "expect active") {
         bool a = require(c.objects[0]).activeInHierarchy();
         if (a != boolWord(w[0])) fail("active " + w[0], "active " + show(a));
@@ -374,14 +383,20 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
         if (!pic) fail("an image or sprite on " + o.path(), "none");
         if (v == "expect sprite") {
             std::string want = w[0];
-            if (auto dot = want.find('.'); dot != std::string::npos && !want.empty() && std::isupper(static_cast<unsigned char>(want[0]))) {
+            if (auto dot = want.find('.'); dot != std::string::npos && !want.empty() &&
+                                           std::isupper(static_cast<unsigned char>(want[0]))) {
                 // Type.field: the name of the sprite held in that field.
                 const TypeInfo* t = TypeCatalogue::global().find(want.substr(0, dot));
                 const FieldInfo* f = t ? t->findField(want.substr(dot + 1)) : nullptr;
-                if (!f || f->type->kind != ValueKind::Sprite) fail("a sprite field " + want, "none");
+                if (!f || f->type->kind != ValueKind::Sprite)
+                    fail("a sprite field " + want, "none");
                 Component* owner = nullptr;
                 if (!f->isStatic)
-                    e.forEachObject([&](SceneObject& x) { if (!owner) owner = x.find(*t); }, true);
+                    e.forEachObject(
+                        [&](SceneObject& x) {
+                            if (!owner) owner = x.find(*t);
+                        },
+                        true);
                 if (!f->isStatic && !owner) fail("a " + t->name + " in the loaded scenes", "none");
                 want = spriteName(*static_cast<const Sprite*>(f->address(owner)));
             }
@@ -391,11 +406,13 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
         } else if (v == "expect alpha") {
             const Color* col = fieldOf<Color>(pic, "color", ValueKind::Color);
             float want = std::stof(w[0]);
-            if (!col || std::fabs(col->a - want) > 0.001f) fail("alpha " + w[0], "alpha " + (col ? fmt(col->a) : "(none)"));
+            if (!col || std::fabs(col->a - want) > 0.001f)
+                fail("alpha " + w[0], "alpha " + (col ? fmt(col->a) : "(none)"));
         } else {
             const float* f = fieldOf<float>(pic, "fillAmount", ValueKind::Float);
             float want = std::stof(w[0]);
-            if (!f || std::fabs(*f - want) > 0.001f) fail("fill " + w[0], "fill " + (f ? fmt(*f) : "(none)"));
+            if (!f || std::fabs(*f - want) > 0.001f)
+                fail("fill " + w[0], "fill " + (f ? fmt(*f) : "(none)"));
         }
     } else if (v == "expect same") {
         SceneObject& a = require(c.objects[0]);
@@ -435,7 +452,11 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
         if (!f) fail("a field " + name, "no such field");
         Component* owner = nullptr;
         if (!f->isStatic) {
-            e.forEachObject([&](SceneObject& x) { if (!owner) owner = x.find(*t); }, true);
+            e.forEachObject(
+                [&](SceneObject& x) {
+                    if (!owner) owner = x.find(*t);
+                },
+                true);
             if (!owner) fail("a " + t->name + " in the loaded scenes", "none");
         }
         json got = writeValue(*f->type, f->address(owner));
@@ -453,35 +474,47 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
     } else if (v == "expect log" || v == "expect nolog") {
         bool has = e.log().contains(w[0], logStart_);
         bool want = v == "expect log";
-        if (has != want) fail((want ? "a log line containing \"" : "no log line containing \"") + w[0] + "\"",
-                              has ? "there is one" : "none");
+        if (has != want)
+            fail((want ? "a log line containing \"" : "no log line containing \"") + w[0] + "\"",
+                 has ? "there is one" : "none");
     } else if (v == "expect sound" || v == "expect volume" || v == "expect starts") {
         const TypeInfo* t = TypeCatalogue::global().find(soundService_);
         const FieldInfo* instance = t ? t->findField("instance") : nullptr;
-        SceneObject* service = instance && instance->isStatic ? instance->type->refTarget(instance->address(nullptr)) : nullptr;
+        SceneObject* service = instance && instance->isStatic
+                                   ? instance->type->refTarget(instance->address(nullptr))
+                                   : nullptr;
         Component* manager = service ? service->find(*t) : nullptr;
         if (!manager) fail("a registered " + soundService_, "none");
         const FieldInfo* channel = t->findField(w[0]);
-        if (!channel || channel->type->kind != ValueKind::ComponentRef) fail("a channel named " + w[0], "none");
+        if (!channel || channel->type->kind != ValueKind::ComponentRef)
+            fail("a channel named " + w[0], "none");
         SceneObject* sourceObject = channel->type->refTarget(channel->in(*manager));
-        Component* source = sourceObject ? sourceObject->find(channel->type->componentType()) : nullptr;
+        Component* source =
+            sourceObject ? sourceObject->find(channel->type->componentType()) : nullptr;
         if (!source) fail("the channel " + w[0] + " set", "empty");
         ScenarioHost::SourceState s = host_.sourceState(*source);
         if (v == "expect volume") {
-            if (std::fabs(s.volume - std::stof(w[1])) > 0.001f) fail("volume " + w[1], "volume " + fmt(s.volume));
+            if (std::fabs(s.volume - std::stof(w[1])) > 0.001f)
+                fail("volume " + w[1], "volume " + fmt(s.volume));
         } else if (v == "expect starts") {
-            if (s.starts != std::stoi(w[1])) fail(w[1] + " starts", std::to_string(s.starts) + " starts");
+            if (s.starts != std::stoi(w[1]))
+                fail(w[1] + " starts", std::to_string(s.starts) + " starts");
         } else if (w[1] == "silent") {
-            if (s.playing) fail(w[0] + " silent", w[0] + " playing " + (s.clip.empty() ? s.lastStarted : s.clip));
+            if (s.playing)
+                fail(w[0] + " silent",
+                     w[0] + " playing " + (s.clip.empty() ? s.lastStarted : s.clip));
         } else {
             const FieldInfo* clip = t->findField(w[1]);
             std::vector<std::string> names;
             if (clip && clip->type->kind == ValueKind::Clip) {
-                if (auto& a = *static_cast<const AudioClip*>(clip->in(*manager))) names.push_back(a->name);
-            } else if (clip && clip->type->kind == ValueKind::List && clip->type->element->kind == ValueKind::Clip) {
+                if (auto& a = *static_cast<const AudioClip*>(clip->in(*manager)))
+                    names.push_back(a->name);
+            } else if (clip && clip->type->kind == ValueKind::List &&
+                       clip->type->element->kind == ValueKind::Clip) {
                 auto* list = const_cast<void*>(clip->in(*manager));
                 for (std::size_t i = 0; i < clip->type->size(list); ++i)
-                    if (auto& a = *static_cast<const AudioClip*>(clip->type->at(list, i))) names.push_back(a->name);
+                    if (auto& a = *static_cast<const AudioClip*>(clip->type->at(list, i)))
+                        names.push_back(a->name);
             } else {
                 fail("a clip field named " + w[1], "none");
             }
@@ -492,25 +525,30 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
                 if (!s.looping && s.lastStarted == n) ok = true;
             }
             std::string found = !s.playing ? "silent" : (s.clip.empty() ? s.lastStarted : s.clip);
-            if (!ok) fail(w[0] + " playing " + w[1], w[0] + " " + (found.empty() ? "silent" : found));
+            if (!ok)
+                fail(w[0] + " playing " + w[1], w[0] + " " + (found.empty() ? "silent" : found));
         }
     } else if (v == "expect timescale") {
         float got = e.clock().timeScale();
-        if (std::fabs(got - std::stof(w[0])) > 1e-4f) fail("time scale " + w[0], "time scale " + fmt(got));
+        if (std::fabs(got - std::stof(w[0])) > 1e-4f)
+            fail("time scale " + w[0], "time scale " + fmt(got));
     } else if (v == "expect ad showing") {
         // The words after "expect ad" begin with the sub-command itself.
         std::string got = host_.advertShowing();
         if (got != w[1]) fail("advert showing: " + w[1], "advert showing: " + got);
     } else if (v == "expect ad requests") {
         int got = host_.adRequests(w[1]);
-        if (got != std::stoi(w[2])) fail(w[2] + " " + w[1] + " requests", std::to_string(got) + " " + w[1] + " requests");
+        if (got != std::stoi(w[2]))
+            fail(w[2] + " " + w[1] + " requests", std::to_string(got) + " " + w[1] + " requests");
     } else if (v == "expect ad last-request") {
         auto extras = host_.lastAdExtras(w[1]);
         if (!extras) fail("a " + w[1] + " request", "none");
         std::string found;
-        for (const auto& [k, val] : *extras) found += (found.empty() ? "" : ",") + k + "=" + val;
+        for (const auto& [k, val] : *extras)
+            found += (found.empty() ? "" : ",") + k + "=" + val;
         if (found.empty()) found = "no-extras";
-        bool ok = w[2] == "no-extras" ? extras->empty() : (extras->count("npa") && extras->at("npa") == "1");
+        bool ok = w[2] == "no-extras" ? extras->empty()
+                                      : (extras->count("npa") && extras->at("npa") == "1");
         if (!ok) fail("last " + w[1] + " request with " + w[2], found);
     } else {
         fail("a known command", v);

@@ -37,7 +37,8 @@ void AssetCatalogue::scan(const fs::path& root, Log* log) {
             s->path = entry.path().string();
             int w = 0, h = 0;
             if (!readPngSize(entry.path(), w, h)) {
-                if (log) log->error("sprite '" + key + "': " + entry.path().string() + " is not a PNG");
+                if (log)
+                    log->error("sprite '" + key + "': " + entry.path().string() + " is not a PNG");
                 continue;
             }
             s->widthPx = static_cast<float>(w);
@@ -48,10 +49,13 @@ void AssetCatalogue::scan(const fs::path& root, Log* log) {
                 try {
                     std::ifstream in(sidecar);
                     nlohmann::json j = nlohmann::json::parse(in);
-                    if (j.contains("pivot")) s->pivot = {j["pivot"].at(0).get<float>(), j["pivot"].at(1).get<float>()};
-                    if (j.contains("pixelsPerUnit")) s->pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+                    if (j.contains("pivot"))
+                        s->pivot = {j["pivot"].at(0).get<float>(), j["pivot"].at(1).get<float>()};
+                    if (j.contains("pixelsPerUnit"))
+                        s->pixelsPerUnit = j["pixelsPerUnit"].get<float>();
                 } catch (const std::exception& e) {
-                    if (log) log->error(sidecar.string() + ": sprite settings ignored: " + e.what());
+                    if (log)
+                        log->error(sidecar.string() + ": sprite settings ignored: " + e.what());
                 }
             }
             addSprite(key, s);
@@ -91,12 +95,15 @@ AudioClip AssetCatalogue::clip(std::string_view name) {
     if (!e.clip && !e.tried && clipLoader_) {
         e.tried = true;
         e.clip = clipLoader_(e.file, it->first);
-        if (!e.clip && log_) log_->error("sound '" + it->first + "' could not be read from " + e.file.string());
+        if (!e.clip && log_)
+            log_->error("sound '" + it->first + "' could not be read from " + e.file.string());
     }
     return e.clip;
 }
 
-bool AssetCatalogue::hasClip(std::string_view name) const { return clips_.find(name) != clips_.end(); }
+bool AssetCatalogue::hasClip(std::string_view name) const {
+    return clips_.find(name) != clips_.end();
+}
 
 void AssetCatalogue::addClip(std::string name, AudioClip clip) {
     ClipEntry& e = clips_[std::move(name)];
@@ -106,13 +113,15 @@ void AssetCatalogue::addClip(std::string name, AudioClip clip) {
 
 std::vector<std::string> AssetCatalogue::spriteKeys() const {
     std::vector<std::string> out;
-    for (const auto& [k, _] : sprites_) out.push_back(k);
+    for (const auto& [k, _] : sprites_)
+        out.push_back(k);
     return out;
 }
 
 std::vector<std::string> AssetCatalogue::clipNames() const {
     std::vector<std::string> out;
-    for (const auto& [k, _] : clips_) out.push_back(k);
+    for (const auto& [k, _] : clips_)
+        out.push_back(k);
     return out;
 }
 

@@ -19,7 +19,8 @@ class Log;
 
 class AssetCatalogue {
 public:
-    using ClipLoader = std::function<AudioClip(const std::filesystem::path& file, const std::string& name)>;
+    using ClipLoader =
+        std::function<AudioClip(const std::filesystem::path& file, const std::string& name)>;
 
     AssetCatalogue() = default;
     /// Indexes root/sprites/**.png (with optional .json sidecars: {"pivot": [x, y],

@@ -1,10 +1,9 @@
 #include "engine/content/content.h"
 
-#include "engine/content/ui_keys.h"
-
 #include <nlohmann/json.hpp>
 
 #include "engine/content/content_error.h"
+#include "engine/content/ui_keys.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -21,10 +20,12 @@ Content::Content(Engine& engine, fs::path assetRoot)
                 if (value.is_string()) buildSettings_[key] = {value.get<std::string>()};
                 if (value.is_array())
                     for (const auto& item : value)
-                        if (item.is_string()) buildSettings_[key].push_back(item.get<std::string>());
+                        if (item.is_string())
+                            buildSettings_[key].push_back(item.get<std::string>());
             }
         } catch (const ContentError& e) {
-            engine.log().error(std::string("build settings ignored, the defaults stay: ") + e.what());
+            engine.log().error(std::string("build settings ignored, the defaults stay: ") +
+                               e.what());
         }
     }
 }
@@ -49,7 +50,9 @@ std::vector<std::string> Content::registerScenes() {
         engine().scenes().add(name, [this, file](Engine& e) { loader_.buildScene(e, file); });
         names.push_back(name);
     }
-    if (ec) engine().log().error("cannot read the scenes folder " + (root_ / "scenes").string() + ": " + ec.message());
+    if (ec)
+        engine().log().error("cannot read the scenes folder " + (root_ / "scenes").string() + ": " +
+                             ec.message());
     return names;
 }
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/scene_loader.h"
@@ -35,7 +35,8 @@ public:
 
 private:
     std::filesystem::path root_;
-    std::map<std::string, std::vector<std::string>, std::less<>> buildSettings_;  // texts: one entry
+    std::map<std::string, std::vector<std::string>, std::less<>>
+        buildSettings_;  // texts: one entry
     AssetCatalogue assets_;
     SceneLoader loader_;
 };

@@ -23,12 +23,13 @@ std::map<std::string, SceneLoader::KeyHandler>& keyHandlers() {
 }
 
 // Keys every object may have; libraries add more (the UI's "rect") with SceneLoader::addKeyHandler.
-const std::set<std::string> kObjectKeys = {"name",       "tag",      "layer",  "active",  "transform",
-                                           "components", "children", "prefab", "override"};
+const std::set<std::string> kObjectKeys = {
+    "name", "tag", "layer", "active", "transform", "components", "children", "prefab", "override"};
 
 std::string knownObjectKeys() {
     std::string s;
-    for (const auto& k : kObjectKeys) s += (s.empty() ? "" : ", ") + k;
+    for (const auto& k : kObjectKeys)
+        s += (s.empty() ? "" : ", ") + k;
     for (const auto& [k, _] : keyHandlers())
         if (!kObjectKeys.count(k)) s += ", " + k;
     return s;
@@ -104,15 +105,19 @@ public:
                 continue;
             }
             SceneObject* target = find(p.path, p.from);
-            if (!target) throw ContentError(p.file, p.pointer, "the path '" + p.path + "' leads to no object");
+            if (!target)
+                throw ContentError(p.file, p.pointer,
+                                   "the path '" + p.path + "' leads to no object");
             void* at = p.site.locate();
             const TypeDesc* t = p.site.type();
             if (!at || !t) continue;  // the value was replaced by a later override
             if (!t->refAssign(at, target))
-                throw ContentError(p.file, p.pointer, "'" + p.path + "' has no " + t->componentType().name);
+                throw ContentError(p.file, p.pointer,
+                                   "'" + p.path + "' has no " + t->componentType().name);
         }
         pending.resize(first);
-        for (auto& p : later) pending.push_back(std::move(p));
+        for (auto& p : later)
+            pending.push_back(std::move(p));
         if (relativeOnly) return;
         for (Component* c : touched_)
             if (c) labelReferences(*c);
@@ -137,7 +142,8 @@ private:
         if (node.contains("layer")) {
             const json& l = node["layer"];
             if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
-                fail(ptr + "/layer", "expected a layer number from 0 to 31, found " + describeJson(l));
+                fail(ptr + "/layer",
+                     "expected a layer number from 0 to 31, found " + describeJson(l));
             o.setLayer(l.get<int>());
         }
         if (node.contains("active")) {
@@ -181,7 +187,8 @@ private:
         };
         for (const auto& [key, _] : t.items())
             if (key != "position" && key != "rotation" && key != "scale")
-                fail(ptr + "/" + escapePointer(key), "unknown key '" + key + "' in a transform (position, rotation, scale)");
+                fail(ptr + "/" + escapePointer(key),
+                     "unknown key '" + key + "' in a transform (position, rotation, scale)");
         o.transform().setLocalPosition(vec("position", o.transform().localPosition(), false));
         o.transform().setLocalEulerAngles(vec("rotation", o.transform().localEulerAngles(), false));
         o.transform().setLocalScale(vec("scale", o.transform().localScale(), true));
@@ -199,18 +206,23 @@ private:
                 fail(ptr + "/type", e.what());
             }
         }
-        if (!info->create) fail(ptr + "/type", "the component type '" + type + "' cannot be created from content");
+        if (!info->create)
+            fail(ptr + "/type", "the component type '" + type + "' cannot be created from content");
         Component& c = info->create(o);
         fields(c, node, ptr, true);
     }
 
     void overrideComponents(SceneObject& o, const json& map, const std::string& ptr) {
-        if (!map.is_object()) fail(ptr, "expected {\"Type\": {fields}} or a list of components to add");
+        if (!map.is_object())
+            fail(ptr, "expected {\"Type\": {fields}} or a list of components to add");
         for (const auto& [type, fieldsNode] : map.items()) {
             const TypeInfo* info = TypeCatalogue::global().find(type);
-            if (!info) fail(ptr + "/" + escapePointer(type), "unknown component type '" + type + "'");
+            if (!info)
+                fail(ptr + "/" + escapePointer(type), "unknown component type '" + type + "'");
             Component* c = o.find(*info);
-            if (!c) fail(ptr + "/" + escapePointer(type), "'" + o.path() + "' has no " + type + " to override");
+            if (!c)
+                fail(ptr + "/" + escapePointer(type),
+                     "'" + o.path() + "' has no " + type + " to override");
             fields(*c, fieldsNode, ptr + "/" + escapePointer(type), false);
         }
     }
@@ -230,7 +242,9 @@ private:
             if (!f)
                 fail(at, "unknown field '" + key + "' of " + c.typeName() + "; known: enabled, " +
                              c.typeInfo().knownFields());
-            if (f->isStatic) fail(at, "'" + key + "' of " + c.typeName() + " is shared by the whole game and cannot be set in content");
+            if (f->isStatic)
+                fail(at, "'" + key + "' of " + c.typeName() +
+                             " is shared by the whole game and cannot be set in content");
             ValueSite site{Ref<Component>(c), f, {}};
             reader_.read(site, *f->type, f->in(c), value, at, &c.object());
         }
@@ -261,14 +275,16 @@ private:
         apply(root, rootKeys, ptr, false);
         if (node.contains("override")) {
             const json& ov = node["override"];
-            if (!ov.is_object()) fail(ptr + "/override", "expected {\"path in the prefab\": {changes}}");
+            if (!ov.is_object())
+                fail(ptr + "/override", "expected {\"path in the prefab\": {changes}}");
             for (const auto& [path, changes] : ov.items()) {
                 const std::string at = ptr + "/override/" + escapePointer(path);
                 SceneObject* target = relative(path, &root);
                 if (!target) fail(at, "the prefab '" + name + "' has no object at '" + path + "'");
                 if (!changes.is_object()) fail(at, "expected an object of changes");
                 for (const auto& [key, _] : changes.items())
-                    if (key == "prefab" || key == "override" || (!kObjectKeys.count(key) && !keyHandlers().count(key)))
+                    if (key == "prefab" || key == "override" ||
+                        (!kObjectKeys.count(key) && !keyHandlers().count(key)))
                         fail(at + "/" + escapePointer(key), "cannot override '" + key + "'");
                 apply(*target, changes, at, false);
             }
@@ -332,7 +348,8 @@ private:
         if (!root) {
             // An object that survives scene changes (never one of the scene being left).
             std::vector<SceneObject*> survivors;
-            for (auto& r : engine_.survivors().roots) survivors.push_back(r.get());
+            for (auto& r : engine_.survivors().roots)
+                survivors.push_back(r.get());
             root = step(survivors, first);
         }
         if (!root) return nullptr;
@@ -344,7 +361,6 @@ public:
     const std::vector<SceneObject*>& created() const { return created_; }
 
 private:
-
     const SceneLoader& loader_;
     Engine& engine_;
     ValueReader reader_;
@@ -382,9 +398,12 @@ void SceneLoader::buildScene(Engine& engine, const json& scene, const std::strin
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
         throw ContentError(file, "", "a scene file is {\"objects\": [...]}");
     for (const auto& [key, _] : scene.items())
-        if (key != "objects") throw ContentError(file, "/" + escapePointer(key), "unknown key '" + key + "' in a scene file");
+        if (key != "objects")
+            throw ContentError(file, "/" + escapePointer(key),
+                               "unknown key '" + key + "' in a scene file");
     const json& objects = scene["objects"];
-    for (std::size_t i = 0; i < objects.size(); ++i) b.object(objects[i], nullptr, "/objects/" + std::to_string(i));
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        b.object(objects[i], nullptr, "/objects/" + std::to_string(i));
     b.resolve();
 }
 
@@ -400,7 +419,8 @@ SceneObject& SceneLoader::instantiate(Engine& engine, const std::string& prefabN
     } catch (...) {
         // Nothing of a failed instance may stay: it never woke, and it goes at the frame's end.
         defer.abandon();
-        for (SceneObject* o : b.created()) engine.destroy(*o);
+        for (SceneObject* o : b.created())
+            engine.destroy(*o);
         throw;
     }
 }

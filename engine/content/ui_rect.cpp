@@ -18,19 +18,23 @@ namespace engine {
 
 namespace {
 
-void applyRect(SceneObject& o, const nlohmann::json& node, ValueReader& reader, const std::string& ptr) {
-    if (!node.is_object()) reader.fail(ptr, "expected {\"anchor\", \"pivot\", \"size\", \"position\"}");
+void applyRect(SceneObject& o, const nlohmann::json& node, ValueReader& reader,
+               const std::string& ptr) {
+    if (!node.is_object())
+        reader.fail(ptr, "expected {\"anchor\", \"pivot\", \"size\", \"position\"}");
     RectTransform* rect = o.find<RectTransform>();
     if (!rect) rect = &o.add<RectTransform>();
     ValueSite none;
     auto vec2 = [&](const char* key, Vec2& out) {
-        if (node.contains(key)) reader.read(none, typeDesc<Vec2>(), &out, node[key], ptr + "/" + key, &o);
+        if (node.contains(key))
+            reader.read(none, typeDesc<Vec2>(), &out, node[key], ptr + "/" + key, &o);
     };
     for (const auto& [key, _] : node.items())
-        if (key != "anchor" && key != "anchorMin" && key != "anchorMax" && key != "pivot" && key != "size" &&
-            key != "position")
+        if (key != "anchor" && key != "anchorMin" && key != "anchorMax" && key != "pivot" &&
+            key != "size" && key != "position")
             reader.fail(ptr + "/" + key,
-                        "unknown key '" + key + "' in a rect (anchor, anchorMin, anchorMax, pivot, size, position)");
+                        "unknown key '" + key +
+                            "' in a rect (anchor, anchorMin, anchorMax, pivot, size, position)");
     if (node.contains("anchor")) {
         Vec2 a{};
         vec2("anchor", a);
@@ -50,6 +54,8 @@ void applyRect(SceneObject& o, const nlohmann::json& node, ValueReader& reader, 
 
 }  // namespace
 
-void registerUiContentKeys() { SceneLoader::addKeyHandler("rect", applyRect); }
+void registerUiContentKeys() {
+    SceneLoader::addKeyHandler("rect", applyRect);
+}
 
 }  // namespace engine

@@ -15,30 +15,48 @@ namespace {
 
 std::string expectedOf(const TypeDesc& t) {
     switch (t.kind) {
-        case ValueKind::Bool: return "true or false";
-        case ValueKind::Int: return "a whole number";
-        case ValueKind::Float: return "a number";
-        case ValueKind::String: return "a text";
-        case ValueKind::Vec2: return "[x, y]";
-        case ValueKind::Vec3: return "[x, y, z] (or [x, y])";
-        case ValueKind::Color: return "[r, g, b, a] (or [r, g, b], or \"#rrggbb(aa)\")";
-        case ValueKind::Enum: return "one of " + [&] {
-            std::string s;
-            for (const auto& [n, v] : t.enumeration().values) s += (s.empty() ? "" : ", ") + n;
-            return s;
-        }();
-        case ValueKind::Sprite: return "a sprite name (or null)";
-        case ValueKind::Clip: return "a sound name (or null)";
-        case ValueKind::ObjectRef: return "an object path (or null)";
-        case ValueKind::ComponentRef: return "a path to an object with a " + t.componentType().name;
-        case ValueKind::List: return "a list of " + t.element->name;
-        case ValueKind::Record: return "an object with the fields of " + t.record().name;
-        case ValueKind::Binding: return "{\"target\": path, \"type\": script, \"method\": name}";
+        case ValueKind::Bool:
+            return "true or false";
+        case ValueKind::Int:
+            return "a whole number";
+        case ValueKind::Float:
+            return "a number";
+        case ValueKind::String:
+            return "a text";
+        case ValueKind::Vec2:
+            return "[x, y]";
+        case ValueKind::Vec3:
+            return "[x, y, z] (or [x, y])";
+        case ValueKind::Color:
+            return "[r, g, b, a] (or [r, g, b], or \"#rrggbb(aa)\")";
+        case ValueKind::Enum:
+            return "one of " + [&] {
+                std::string s;
+                for (const auto& [n, v] : t.enumeration().values)
+                    s += (s.empty() ? "" : ", ") + n;
+                return s;
+            }();
+        case ValueKind::Sprite:
+            return "a sprite name (or null)";
+        case ValueKind::Clip:
+            return "a sound name (or null)";
+        case ValueKind::ObjectRef:
+            return "an object path (or null)";
+        case ValueKind::ComponentRef:
+            return "a path to an object with a " + t.componentType().name;
+        case ValueKind::List:
+            return "a list of " + t.element->name;
+        case ValueKind::Record:
+            return "an object with the fields of " + t.record().name;
+        case ValueKind::Binding:
+            return "{\"target\": path, \"type\": script, \"method\": name}";
     }
     return "?";
 }
 
-float number(const json& v) { return v.get<float>(); }
+float number(const json& v) {
+    return v.get<float>();
+}
 
 bool readFloats(const json& v, float* out, std::size_t min, std::size_t max) {
     if (!v.is_array() || v.size() < min || v.size() > max) return false;
@@ -55,7 +73,7 @@ bool readHexColor(const std::string& s, Color& c) {
         int v = 0;
         for (std::size_t i = at; i < at + 2; ++i) {
             char ch = s[i];
-            int d = ch >= '0' && ch <= '9' ? ch - '0'
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
                     : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
                     : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
                                              : -1;
@@ -74,15 +92,23 @@ bool readHexColor(const std::string& s, Color& c) {
 
 std::string jsonKind(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a bool";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a bool";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "a whole number";
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a text";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "something else";
+        case json::value_t::number_unsigned:
+            return "a whole number";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::string:
+            return "a text";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -126,9 +152,15 @@ const TypeDesc* ValueSite::type() const {
     for (const Step& s : steps) {
         if (!t) return nullptr;
         switch (s.kind) {
-            case Step::Index: t = t->element; break;
-            case Step::RecordField: t = s.field->type; break;
-            case Step::BindingTarget: t = &typeDesc<Ref<SceneObject>>(); break;
+            case Step::Index:
+                t = t->element;
+                break;
+            case Step::RecordField:
+                t = s.field->type;
+                break;
+            case Step::BindingTarget:
+                t = &typeDesc<Ref<SceneObject>>();
+                break;
         }
     }
     return t;
@@ -240,8 +272,10 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
                 const FieldInfo* f = r.findField(key);
                 if (!f) {
                     std::string known;
-                    for (const auto& rf : r.fields) known += (known.empty() ? "" : ", ") + rf.name;
-                    fail(ptr + "/" + key, "unknown field '" + key + "' of " + r.name + "; known: " + known);
+                    for (const auto& rf : r.fields)
+                        known += (known.empty() ? "" : ", ") + rf.name;
+                    fail(ptr + "/" + key,
+                         "unknown field '" + key + "' of " + r.name + "; known: " + known);
                 }
                 ValueSite inner = site;
                 inner.steps.push_back({ValueSite::Step::RecordField, 0, f});
@@ -257,7 +291,8 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
                     fail(ptr + "/" + key, std::string("a binding needs \"") + key + "\" as a text");
             for (const auto& [key, value] : v.items())
                 if (key != "target" && key != "type" && key != "method" && key != "argument")
-                    fail(ptr + "/" + key, "unknown key '" + key + "' in a binding (target, type, method, argument)");
+                    fail(ptr + "/" + key,
+                         "unknown key '" + key + "' in a binding (target, type, method, argument)");
             b.type = v["type"].get<std::string>();
             b.method = v["method"].get<std::string>();
             b.argument = {};
@@ -272,14 +307,16 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
                 else if (a.is_number())
                     b.argument = a.get<float>();
                 else
-                    fail(ptr + "/argument", "expected a text, number or bool, found " + describeJson(a));
+                    fail(ptr + "/argument",
+                         "expected a text, number or bool, found " + describeJson(a));
             }
             // A whole number given to a method that takes a number is meant as that number.
             if (const TypeInfo* ti = TypeCatalogue::global().find(b.type))
                 if (const MethodInfo* m = ti->findMethod(b.method);
                     m && m->arg == ArgKind::Float && std::holds_alternative<int>(b.argument))
                     b.argument = static_cast<float>(std::get<int>(b.argument));
-            if (std::string problem = Binding::check(b.type, b.method, b.argument); !problem.empty())
+            if (std::string problem = Binding::check(b.type, b.method, b.argument);
+                !problem.empty())
                 fail(ptr, problem);
             ValueSite inner = site;
             inner.steps.push_back({ValueSite::Step::BindingTarget, 0, nullptr});
@@ -291,10 +328,14 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
 
 json writeValue(const TypeDesc& t, const void* at) {
     switch (t.kind) {
-        case ValueKind::Bool: return *static_cast<const bool*>(at);
-        case ValueKind::Int: return *static_cast<const int*>(at);
-        case ValueKind::Float: return *static_cast<const float*>(at);
-        case ValueKind::String: return *static_cast<const std::string*>(at);
+        case ValueKind::Bool:
+            return *static_cast<const bool*>(at);
+        case ValueKind::Int:
+            return *static_cast<const int*>(at);
+        case ValueKind::Float:
+            return *static_cast<const float*>(at);
+        case ValueKind::String:
+            return *static_cast<const std::string*>(at);
         case ValueKind::Vec2: {
             auto v = *static_cast<const Vec2*>(at);
             return json::array({v.x, v.y});
@@ -328,7 +369,8 @@ json writeValue(const TypeDesc& t, const void* at) {
         case ValueKind::List: {
             json out = json::array();
             void* list = const_cast<void*>(at);
-            for (std::size_t i = 0; i < t.size(at); ++i) out.push_back(writeValue(*t.element, t.at(list, i)));
+            for (std::size_t i = 0; i < t.size(at); ++i)
+                out.push_back(writeValue(*t.element, t.at(list, i)));
             return out;
         }
         case ValueKind::Record: {
@@ -344,7 +386,8 @@ json writeValue(const TypeDesc& t, const void* at) {
                         {"method", b.method}};
             std::visit(
                 [&](const auto& a) {
-                    if constexpr (!std::is_same_v<std::decay_t<decltype(a)>, std::monostate>) out["argument"] = a;
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(a)>, std::monostate>)
+                        out["argument"] = a;
                 },
                 b.argument);
             return out;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflection.h"
 #include "engine/core/ref.h"
+#include "engine/core/reflection.h"
 
 namespace engine {
 
@@ -53,8 +53,8 @@ struct ValueReader {
     [[noreturn]] void fail(const std::string& pointer, const std::string& message) const;
 
     /// Reads `value` into the field of `site` (the site's current position), checking its type.
-    void read(const ValueSite& site, const TypeDesc& type, void* address, const nlohmann::json& value,
-              const std::string& pointer, SceneObject* from);
+    void read(const ValueSite& site, const TypeDesc& type, void* address,
+              const nlohmann::json& value, const std::string& pointer, SceneObject* from);
 };
 
 /// A text form of a JSON value for messages: `"abc"`, `[1,2]`, `{...}`.

@@ -16,9 +16,9 @@ struct SpriteAsset {
     std::string path;  ///< rasterised image file, empty for sprites made in code
     float widthPx = 100;
     float heightPx = 100;
-    Vec2 pivot{0.5f, 0.5f};       ///< 0..1 from the bottom-left corner
-    float pixelsPerUnit = 100;    ///< world size = pixels / pixelsPerUnit
-    std::uint32_t id = 0;         ///< catalogue index, used by the renderer's texture cache
+    Vec2 pivot{0.5f, 0.5f};     ///< 0..1 from the bottom-left corner
+    float pixelsPerUnit = 100;  ///< world size = pixels / pixelsPerUnit
+    std::uint32_t id = 0;       ///< catalogue index, used by the renderer's texture cache
 };
 /// Sprites are compared by identity ("the very same sprite") and by name.
 using Sprite = std::shared_ptr<const SpriteAsset>;

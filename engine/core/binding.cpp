@@ -13,7 +13,8 @@ bool Binding::invoke(Engine& engine) const {
     const TypeInfo* t = TypeCatalogue::global().find(type);
     Component* c = t ? o->find(*t) : nullptr;
     if (!c) {
-        engine.log().error("binding " + type + "." + method + ": no " + type + " on '" + o->path() + "'");
+        engine.log().error("binding " + type + "." + method + ": no " + type + " on '" + o->path() +
+                           "'");
         return false;
     }
     const MethodInfo* m = t->findMethod(method);
@@ -30,10 +31,11 @@ std::string Binding::check(std::string_view type, std::string_view method, const
     if (!t) return "unknown script type '" + std::string(type) + "'";
     const MethodInfo* m = t->findMethod(method);
     if (!m)
-        return "no method '" + std::string(method) + "' on " + t->name + "; known: " + t->knownMethods();
+        return "no method '" + std::string(method) + "' on " + t->name +
+               "; known: " + t->knownMethods();
     if (m->arg != argKindOf(arg))
-        return "method '" + std::string(method) + "' of " + t->name + " takes " + argKindName(m->arg) +
-               ", the binding gives " + argKindName(argKindOf(arg));
+        return "method '" + std::string(method) + "' of " + t->name + " takes " +
+               argKindName(m->arg) + ", the binding gives " + argKindName(argKindOf(arg));
     return {};
 }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/core/reflection.h"
 #include "engine/core/ref.h"
+#include "engine/core/reflection.h"
 
 namespace engine {
 

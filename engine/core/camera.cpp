@@ -1,9 +1,9 @@
 #include "engine/core/camera.h"
 
-#include "engine/core/engine.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "engine/core/engine.h"
 
 namespace engine {
 
@@ -38,7 +38,9 @@ std::vector<Camera*>& liveCameras() {
 }
 }  // namespace
 
-void Camera::onEnable() { liveCameras().push_back(this); }
+void Camera::onEnable() {
+    liveCameras().push_back(this);
+}
 
 void Camera::onDisable() {
     auto& v = liveCameras();

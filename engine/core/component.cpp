@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -12,6 +14,8 @@ void Component::setEnabled(bool enabled) {
     object_->engine().enabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_->activeInHierarchy();
+}
 
 }  // namespace engine

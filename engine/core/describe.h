@@ -53,13 +53,19 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 template <class E>
-concept DescribedEnum = std::is_enum_v<E> && requires(EnumType<E>& t) { describeEnum(t); };
+concept DescribedEnum = std::is_enum_v<E> && requires(EnumType<E>& t) {
+    describeEnum(t);
+};
 
 template <class R>
-concept DescribedRecord = std::is_class_v<R> && requires(RecordType<R>& t) { R::describe(t); };
+concept DescribedRecord = std::is_class_v<R> && requires(RecordType<R>& t) {
+    R::describe(t);
+};
 
 template <class T>
-concept DescribedType = requires(Type<T>& t) { T::describe(t); };
+concept DescribedType = requires(Type<T>& t) {
+    T::describe(t);
+};
 
 template <class E>
 const EnumInfo& enumInfo() {
@@ -172,7 +178,9 @@ FieldInfo memberField(std::string name, M C::*member) {
             return &(static_cast<Owner*>(static_cast<Component*>(owner))->*member);
         };
     } else {
-        f.address = [member](void* owner) -> void* { return &(static_cast<Owner*>(owner)->*member); };
+        f.address = [member](void* owner) -> void* {
+            return &(static_cast<Owner*>(owner)->*member);
+        };
     }
     return f;
 }
@@ -206,8 +214,7 @@ class RecordType {
 public:
     explicit RecordType(RecordInfo& info) : info_(info) {}
     template <class M, class C>
-        requires std::is_base_of_v<C, R>
-    RecordType& field(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, R> RecordType& field(std::string name, M C::*member) {
         detail::checkUnique(info_.fields, info_.name, name);
         info_.fields.push_back(detail::memberField<R>(std::move(name), member));
         return *this;
@@ -239,8 +246,7 @@ public:
 
     /// A public field of T (or of a base of T).
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    Type& field(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> Type& field(std::string name, M C::*member) {
         detail::checkUnique(info_.fields, info_.name, name);
         info_.fields.push_back(detail::memberField<T>(std::move(name), member));
         return *this;
@@ -254,43 +260,37 @@ public:
     }
 
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Type& method(std::string name, void (C::*fn)()) {
-        return add(std::move(name), ArgKind::None, [fn](Component& c, const MethodArg&) {
-            (static_cast<T&>(c).*fn)();
-        });
+    requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)()) {
+        return add(std::move(name), ArgKind::None,
+                   [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Type& method(std::string name, void (C::*fn)(std::string)) {
+    requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(std::string)) {
         return add(std::move(name), ArgKind::Text, [fn](Component& c, const MethodArg& a) {
             (static_cast<T&>(c).*fn)(std::get<std::string>(a));
         });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Type& method(std::string name, void (C::*fn)(const std::string&)) {
+    requires std::is_base_of_v<C, T> Type& method(std::string name,
+                                                  void (C::*fn)(const std::string&)) {
         return add(std::move(name), ArgKind::Text, [fn](Component& c, const MethodArg& a) {
             (static_cast<T&>(c).*fn)(std::get<std::string>(a));
         });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Type& method(std::string name, void (C::*fn)(int)) {
+    requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(int)) {
         return add(std::move(name), ArgKind::Int, [fn](Component& c, const MethodArg& a) {
             (static_cast<T&>(c).*fn)(std::get<int>(a));
         });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Type& method(std::string name, void (C::*fn)(float)) {
+    requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(float)) {
         return add(std::move(name), ArgKind::Float, [fn](Component& c, const MethodArg& a) {
             (static_cast<T&>(c).*fn)(std::get<float>(a));
         });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Type& method(std::string name, void (C::*fn)(bool)) {
+    requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(bool)) {
         return add(std::move(name), ArgKind::Bool, [fn](Component& c, const MethodArg& a) {
             (static_cast<T&>(c).*fn)(std::get<bool>(a));
         });
@@ -298,8 +298,7 @@ public:
 
     /// T derives from B: B's fields and methods are found on T too.
     template <class B>
-        requires std::is_base_of_v<B, T>
-    Type& base() {
+    requires std::is_base_of_v<B, T> Type& base() {
         info_.base = &typeInfo<B>();
         return *this;
     }

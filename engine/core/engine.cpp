@@ -15,13 +15,16 @@ Engine::~Engine() {
     destroyScene(survivors_);
     flushDestroyed();
     // Modules go after the objects, whose last callbacks may still use them; newest first.
-    while (!modules_.empty()) modules_.pop_back();
+    while (!modules_.empty())
+        modules_.pop_back();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Objects
 
-Scene& Engine::sceneForNewRoots() { return building_ ? *building_ : *active_; }
+Scene& Engine::sceneForNewRoots() {
+    return building_ ? *building_ : *active_;
+}
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
@@ -147,8 +150,10 @@ void Engine::destroy(SceneObject& o) {
     if (o.destroyMarked_) return;
     std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
         x.destroyMarked_ = true;
-        for (auto& c : x.components_) c->destroyMarked_ = true;
-        for (auto& ch : x.children_) mark(*ch);
+        for (auto& c : x.components_)
+            c->destroyMarked_ = true;
+        for (auto& ch : x.children_)
+            mark(*ch);
     };
     mark(o);
     destroyQueue_.emplace_back(o);
@@ -181,11 +186,14 @@ void Engine::removeFromRegistry(Component& c) {
 
 void Engine::teardown(SceneObject& o) {
     for (auto& c : o.components_) {
-        for (auto& m : modules_) m->componentDestroyed(*c);
+        for (auto& m : modules_)
+            m->componentDestroyed(*c);
         removeFromRegistry(*c);
     }
-    for (auto& m : modules_) m->objectDestroyed(o);
-    for (auto& ch : o.children_) teardown(*ch);
+    for (auto& m : modules_)
+        m->objectDestroyed(o);
+    for (auto& ch : o.children_)
+        teardown(*ch);
 }
 
 void Engine::destroyNow(SceneObject& o) {
@@ -193,13 +201,15 @@ void Engine::destroyNow(SceneObject& o) {
     std::vector<Ref<SceneObject>> subtree;
     std::function<void(SceneObject&)> collect = [&](SceneObject& x) {
         subtree.emplace_back(x);
-        for (auto& ch : x.children_) collect(*ch);
+        for (auto& ch : x.children_)
+            collect(*ch);
     };
     collect(o);
     for (auto& r : subtree)
         if (SceneObject* x = r.get()) {
             x->activeInHierarchy_ = false;
-            for (std::size_t i = 0; i < x->components_.size(); ++i) deliverDisable(*x->components_[i]);
+            for (std::size_t i = 0; i < x->components_.size(); ++i)
+                deliverDisable(*x->components_[i]);
         }
     for (auto& r : subtree)
         if (SceneObject* x = r.get())
@@ -211,14 +221,16 @@ void Engine::destroyNow(SceneObject& o) {
     // Walk again: the callbacks may have added children or components that go too.
     teardown(o);
     auto& siblings = o.siblings();
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &o; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &o; });
     if (it != siblings.end()) siblings.erase(it);  // frees the object and its subtree
 }
 
 void Engine::destroyComponentNow(Component& c) {
     deliverDisable(c);
     if (c.awoken_) guard(c, "onDestroy", [&] { c.onDestroy(); });
-    for (auto& m : modules_) m->componentDestroyed(c);
+    for (auto& m : modules_)
+        m->componentDestroyed(c);
     removeFromRegistry(c);
     auto& list = c.object().components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
@@ -253,7 +265,8 @@ void Engine::flushDestroyed() {
 void Engine::compactRegistry() {
     if (!registryHoles_) return;
     registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
-    for (std::size_t i = 0; i < registry_.size(); ++i) registry_[i]->registrySlot_ = i;
+    for (std::size_t i = 0; i < registry_.size(); ++i)
+        registry_[i]->registrySlot_ = i;
     registryHoles_ = false;
 }
 
@@ -262,8 +275,10 @@ void Engine::compactRegistry() {
 
 std::vector<SceneObject*> Engine::roots() const {
     std::vector<SceneObject*> out;
-    for (auto& r : active_->roots) out.push_back(r.get());
-    for (auto& r : survivors_.roots) out.push_back(r.get());
+    for (auto& r : active_->roots)
+        out.push_back(r.get());
+    for (auto& r : survivors_.roots)
+        out.push_back(r.get());
     return out;
 }
 
@@ -273,9 +288,11 @@ void Engine::forEachObject(const std::function<void(SceneObject&)>& visit,
         if (o.destroyMarked_) return;
         if (!includeInactive && !o.activeInHierarchy_) return;
         visit(o);
-        for (SceneObject* ch : o.children()) walk(*ch);
+        for (SceneObject* ch : o.children())
+            walk(*ch);
     };
-    for (SceneObject* r : roots()) walk(*r);
+    for (SceneObject* r : roots())
+        walk(*r);
 }
 
 SceneObject* Engine::find(std::string_view path) const {
@@ -297,7 +314,8 @@ SceneObject* Engine::find(std::string_view path) const {
     SceneObject* current = nullptr;
     std::size_t pos = 0;
     while (pos <= path.size()) {
-        while (pos < path.size() && path[pos] == '/') ++pos;
+        while (pos < path.size() && path[pos] == '/')
+            ++pos;
         if (pos >= path.size()) break;
         std::size_t end = path.find('/', pos);
         if (end == std::string_view::npos) end = path.size();
@@ -366,7 +384,8 @@ void Engine::applySceneChange() {
     } catch (const std::exception& e) {
         building_ = nullptr;
         endDeferral(false);
-        for (auto& root : scene->roots) teardown(*root);
+        for (auto& root : scene->roots)
+            teardown(*root);
         log_.error("scene '" + name + "' failed to load: " + e.what());
         return;
     }
@@ -380,7 +399,8 @@ void Engine::applySceneChange() {
         try {
             m->sceneLoaded(name);
         } catch (const std::exception& e) {
-            log_.error(std::string("engine module failed after loading '") + name + "': " + e.what());
+            log_.error(std::string("engine module failed after loading '") + name +
+                       "': " + e.what());
         }
     }
 }
@@ -456,7 +476,8 @@ void Engine::runFrame(float unscaledSeconds) {
     // 1. A scene change asked for in the previous frame.
     applySceneChange();
     // 2. Work from other threads, then input.
-    mainThread_.drain([this](const char* what) { log_.error(std::string("posted work failed: ") + what); });
+    mainThread_.drain(
+        [this](const char* what) { log_.error(std::string("posted work failed: ") + what); });
     stage("input", [](Module& m) { m.readInput(); });
     // 3. UI events.
     stage("UI events", [](Module& m) { m.dispatchUiEvents(); });
@@ -481,7 +502,8 @@ void Engine::runFrame(float unscaledSeconds) {
 void Engine::runFor(float seconds) {
     // Count frames rather than summing floats, so runFor(3.3f) is exactly 198 frames.
     const long frames = std::lround(static_cast<double>(seconds) / Clock::kHeadlessFrame);
-    for (long i = 0; i < frames; ++i) runFrame(Clock::kHeadlessFrame);
+    for (long i = 0; i < frames; ++i)
+        runFrame(Clock::kHeadlessFrame);
 }
 
 void Engine::reportFault(const Component& c, std::string_view callback,

@@ -215,7 +215,8 @@ std::vector<T*> Engine::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     forEachObject(
         [&](SceneObject& o) {
-            for (T* t : o.findAll<T>()) out.push_back(t);
+            for (T* t : o.findAll<T>())
+                out.push_back(t);
         },
         includeInactive);
     return out;

@@ -12,7 +12,9 @@ float normalizeAngle(float degrees) {
     return a;
 }
 
-Vec3 normalizeAngles(Vec3 d) { return {normalizeAngle(d.x), normalizeAngle(d.y), normalizeAngle(d.z)}; }
+Vec3 normalizeAngles(Vec3 d) {
+    return {normalizeAngle(d.x), normalizeAngle(d.y), normalizeAngle(d.z)};
+}
 
 Quat Quat::axisAngle(Vec3 axis, float degrees) {
     float half = degrees * kDegToRad * 0.5f;
@@ -57,9 +59,13 @@ Mat3 Quat::toMatrix() const {
     return r;
 }
 
-Vec3 Quat::rotate(Vec3 v) const { return toMatrix() * v; }
+Vec3 Quat::rotate(Vec3 v) const {
+    return toMatrix() * v;
+}
 
-Vec3 Quat::toEuler() const { return toMatrix().toEuler(); }
+Vec3 Quat::toEuler() const {
+    return toMatrix().toEuler();
+}
 
 Vec3 Mat3::operator*(Vec3 v) const {
     return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
@@ -90,7 +96,8 @@ Mat4 Mat4::trs(Vec3 p, Quat q, Vec3 s) {
     Mat4 out;
     const float sc[3] = {s.x, s.y, s.z};
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) out.m[row][col] = r.m[row][col] * sc[col];
+        for (int col = 0; col < 3; ++col)
+            out.m[row][col] = r.m[row][col] * sc[col];
     out.m[0][3] = p.x;
     out.m[1][3] = p.y;
     out.m[2][3] = p.z;
@@ -102,7 +109,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[i][k] * o.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                sum += m[i][k] * o.m[k][j];
             r.m[i][j] = sum;
         }
     return r;

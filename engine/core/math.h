@@ -43,12 +43,18 @@ struct Vec3 {
     Vec2 xy() const { return {x, y}; }
 };
 
-constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-constexpr float lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+constexpr float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 /// Positions (and sets of Euler angles) count as equal when their squared distance is below this.
 inline constexpr float kArrivalEpsilonSq = 1e-10f;
-inline bool arrived(Vec3 a, Vec3 b) { return (a - b).sqrMagnitude() < kArrivalEpsilonSq; }
+inline bool arrived(Vec3 a, Vec3 b) {
+    return (a - b).sqrMagnitude() < kArrivalEpsilonSq;
+}
 
 /// Red, green, blue, alpha, each from 0 to 1.
 struct Color {

@@ -47,13 +47,13 @@ public:
     explicit Ref(const char* label) : label_(label) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) {
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) {
         set(other.get());
         label_ = other.label();
     }
 
-    Ref(const Ref& other) : ptr_(other.ptr_), index_(other.index_), gen_(other.gen_), label_(other.label_) {}
+    Ref(const Ref& other)
+        : ptr_(other.ptr_), index_(other.index_), gen_(other.gen_), label_(other.label_) {}
     /// Assignment changes the target; the label belongs to this variable and stays.
     Ref& operator=(const Ref& other) {
         ptr_ = other.ptr_;

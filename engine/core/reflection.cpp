@@ -9,29 +9,41 @@
 
 namespace engine {
 
-void* FieldInfo::in(Component& c) const { return address(static_cast<void*>(&c)); }
+void* FieldInfo::in(Component& c) const {
+    return address(static_cast<void*>(&c));
+}
 const void* FieldInfo::in(const Component& c) const {
     return address(static_cast<void*>(const_cast<Component*>(&c)));
 }
 
 const char* argKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Text: return "text";
-        case ArgKind::Int: return "integer";
-        case ArgKind::Float: return "number";
-        case ArgKind::Bool: return "bool";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Text:
+            return "text";
+        case ArgKind::Int:
+            return "integer";
+        case ArgKind::Float:
+            return "number";
+        case ArgKind::Bool:
+            return "bool";
     }
     return "?";
 }
 
 ArgKind argKindOf(const MethodArg& a) {
     switch (a.index()) {
-        case 1: return ArgKind::Text;
-        case 2: return ArgKind::Int;
-        case 3: return ArgKind::Float;
-        case 4: return ArgKind::Bool;
-        default: return ArgKind::None;
+        case 1:
+            return ArgKind::Text;
+        case 2:
+            return ArgKind::Int;
+        case 3:
+            return ArgKind::Float;
+        case 4:
+            return ArgKind::Bool;
+        default:
+            return ArgKind::None;
     }
 }
 
@@ -70,33 +82,36 @@ const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
 std::string TypeInfo::knownMethods() const {
     std::string out;
     for (const TypeInfo* t = this; t; t = t->base)
-        for (const auto& m : t->methods) out += (out.empty() ? "" : ", ") + m.name;
+        for (const auto& m : t->methods)
+            out += (out.empty() ? "" : ", ") + m.name;
     return out.empty() ? "(none)" : out;
 }
 
 std::string TypeInfo::knownFields() const {
     std::string out;
-    for (const FieldInfo* f : allFields()) out += (out.empty() ? "" : ", ") + f->name;
+    for (const FieldInfo* f : allFields())
+        out += (out.empty() ? "" : ", ") + f->name;
     return out.empty() ? "(none)" : out;
 }
 
 std::vector<const FieldInfo*> TypeInfo::allFields() const {
     std::vector<const FieldInfo*> out;
     if (base) out = base->allFields();
-    for (const auto& f : fields) out.push_back(&f);
+    for (const auto& f : fields)
+        out.push_back(&f);
     return out;
 }
 
 const MethodInfo& TypeInfo::requireMethod(std::string_view n) const {
     if (const MethodInfo* m = findMethod(n)) return *m;
-    throw ReflectionError("no method '" + std::string(n) + "' on " + name + "; known: " +
-                          knownMethods());
+    throw ReflectionError("no method '" + std::string(n) + "' on " + name +
+                          "; known: " + knownMethods());
 }
 
 const FieldInfo& TypeInfo::requireField(std::string_view n) const {
     if (const FieldInfo* f = findField(n)) return *f;
-    throw ReflectionError("no field '" + std::string(n) + "' on " + name + "; known: " +
-                          knownFields());
+    throw ReflectionError("no field '" + std::string(n) + "' on " + name +
+                          "; known: " + knownFields());
 }
 
 TypeCatalogue& TypeCatalogue::global() {
@@ -118,13 +133,15 @@ const TypeInfo* TypeCatalogue::find(std::string_view n) const {
 const TypeInfo& TypeCatalogue::require(std::string_view n) const {
     if (const TypeInfo* t = find(n)) return *t;
     std::string known;
-    for (const auto& [name, _] : types_) known += (known.empty() ? "" : ", ") + name;
+    for (const auto& [name, _] : types_)
+        known += (known.empty() ? "" : ", ") + name;
     throw ReflectionError("unknown component type '" + std::string(n) + "'; known: " + known);
 }
 
 std::vector<std::string> TypeCatalogue::names() const {
     std::vector<std::string> out;
-    for (const auto& [name, _] : types_) out.push_back(name);
+    for (const auto& [name, _] : types_)
+        out.push_back(name);
     return out;
 }
 
@@ -133,16 +150,20 @@ namespace {
 void labelValue(const TypeDesc& d, void* value, const char* label) {
     switch (d.kind) {
         case ValueKind::ObjectRef:
-        case ValueKind::ComponentRef: d.refLabel(value, label); break;
+        case ValueKind::ComponentRef:
+            d.refLabel(value, label);
+            break;
         case ValueKind::List: {
             if (d.element->kind != ValueKind::ObjectRef &&
                 d.element->kind != ValueKind::ComponentRef)
                 break;
             std::size_t n = d.size(value);
-            for (std::size_t i = 0; i < n; ++i) labelValue(*d.element, d.at(value, i), label);
+            for (std::size_t i = 0; i < n; ++i)
+                labelValue(*d.element, d.at(value, i), label);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -158,15 +179,17 @@ namespace detail {
 void checkUnique(const std::vector<FieldInfo>& fields, const std::string& owner,
                  const std::string& name) {
     for (const auto& f : fields)
-        if (f.name == name) throw ReflectionError("field '" + name + "' declared twice on " + owner);
+        if (f.name == name)
+            throw ReflectionError("field '" + name + "' declared twice on " + owner);
 }
 
 void checkUniqueMethod(const std::vector<MethodInfo>& methods, const std::string& owner,
                        const std::string& name) {
     for (const auto& m : methods)
         if (m.name == name)
-            throw ReflectionError("method '" + name + "' declared twice on " + owner +
-                                  " (one name, one method: overloads cannot be told apart by name)");
+            throw ReflectionError(
+                "method '" + name + "' declared twice on " + owner +
+                " (one name, one method: overloads cannot be told apart by name)");
 }
 
 void throwArgMismatch(const MethodInfo& m, const MethodArg& given) {
@@ -184,7 +207,8 @@ std::string unqualifiedTypeName(const std::type_info& t) {
     for (std::size_t i = 0; i < full.size(); ++i) {
         if (full[i] == '<') ++depth;
         if (full[i] == '>') --depth;
-        if (depth == 0 && full[i] == ':' && i + 1 < full.size() && full[i + 1] == ':') start = i + 2;
+        if (depth == 0 && full[i] == ':' && i + 1 < full.size() && full[i + 1] == ':')
+            start = i + 2;
     }
     return full.substr(start);
 }

@@ -21,7 +21,8 @@ const SceneBuilder* SceneCatalogue::find(std::string_view name) const {
 
 std::vector<std::string> SceneCatalogue::names() const {
     std::vector<std::string> out;
-    for (const auto& [name, _] : builders_) out.push_back(name);
+    for (const auto& [name, _] : builders_)
+        out.push_back(name);
     return out;
 }
 

@@ -11,7 +11,9 @@ SceneObject::SceneObject(Engine& engine, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::setLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void SceneObject::setActive(bool active) {
     if (active_ == active) return;
@@ -35,7 +37,8 @@ SceneObject* SceneObject::findChild(std::string_view name) const {
 std::vector<SceneObject*> SceneObject::children() const {
     std::vector<SceneObject*> out;
     out.reserve(children_.size());
-    for (const auto& c : children_) out.push_back(c.get());
+    for (const auto& c : children_)
+        out.push_back(c.get());
     return out;
 }
 
@@ -51,7 +54,8 @@ bool SceneObject::isChildOf(const SceneObject& ancestor) const {
 
 void SceneObject::setSceneRecursive(Scene* scene) {
     scene_ = scene;
-    for (auto& c : children_) c->setSceneRecursive(scene);
+    for (auto& c : children_)
+        c->setSceneRecursive(scene);
 }
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
@@ -109,11 +113,14 @@ void SceneObject::setSiblingIndex(int index) {
     list.insert(list.begin() + to, std::move(self));
 }
 
-void SceneObject::setAsLastSibling() { setSiblingIndex(static_cast<int>(siblings().size()) - 1); }
+void SceneObject::setAsLastSibling() {
+    setSiblingIndex(static_cast<int>(siblings().size()) - 1);
+}
 
 std::string SceneObject::path() const {
     std::string p = "/" + name_;
-    for (SceneObject* a = parent_; a; a = a->parent_) p = "/" + a->name_ + p;
+    for (SceneObject* a = parent_; a; a = a->parent_)
+        p = "/" + a->name_ + p;
     return p;
 }
 

@@ -144,9 +144,11 @@ template <class T>
 std::vector<T*> SceneObject::findInChildren(bool includeInactive) const {
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy_) return out;
-    for (T* t : findAll<T>()) out.push_back(t);
+    for (T* t : findAll<T>())
+        out.push_back(t);
     for (const auto& ch : children_)
-        for (T* t : ch->findInChildren<T>(includeInactive)) out.push_back(t);
+        for (T* t : ch->findInChildren<T>(includeInactive))
+            out.push_back(t);
     return out;
 }
 

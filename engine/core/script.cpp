@@ -8,15 +8,19 @@ void Script::callLater(std::string_view method, float seconds) {
     const MethodInfo* m = typeInfo().findMethod(method);
     if (!m || m->arg != ArgKind::None) {
         log().error("callLater on '" + object().path() + "': no method '" + std::string(method) +
-                    "' without argument on " + typeName() + "; known: " +
-                    typeInfo().knownMethods());
+                    "' without argument on " + typeName() +
+                    "; known: " + typeInfo().knownMethods());
         return;
     }
     engine().delayedCalls().schedule(*this, *m, seconds);
 }
 
-void Script::cancelCall(std::string_view method) { engine().delayedCalls().cancel(*this, method); }
-void Script::cancelAllCalls() { engine().delayedCalls().cancelAll(*this); }
+void Script::cancelCall(std::string_view method) {
+    engine().delayedCalls().cancel(*this, method);
+}
+void Script::cancelAllCalls() {
+    engine().delayedCalls().cancelAll(*this);
+}
 bool Script::isCallPending(std::string_view method) const {
     return engine().delayedCalls().pending(*this, method);
 }
@@ -24,10 +28,18 @@ bool Script::isCallPending(std::string_view method) const {
 SequenceHandle Script::startSequence(Sequence sequence, std::string label) {
     return engine().sequences().start(*this, std::move(sequence), std::move(label));
 }
-void Script::stopSequence(SequenceHandle handle) { engine().sequences().stop(handle); }
-void Script::stopAllSequences() { engine().sequences().stopAll(*this); }
+void Script::stopSequence(SequenceHandle handle) {
+    engine().sequences().stop(handle);
+}
+void Script::stopAllSequences() {
+    engine().sequences().stopAll(*this);
+}
 
-Log& Script::log() const { return engine().log(); }
-const Clock& Script::time() const { return engine().clock(); }
+Log& Script::log() const {
+    return engine().log();
+}
+const Clock& Script::time() const {
+    return engine().clock();
+}
 
 }  // namespace engine

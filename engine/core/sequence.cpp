@@ -7,7 +7,8 @@
 
 namespace engine {
 
-void Sequence::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type>) noexcept {
+void Sequence::promise_type::WaitAwaiter::await_suspend(
+    std::coroutine_handle<promise_type>) noexcept {
     promise.resumeAt = promise.clock->time() + static_cast<double>(seconds);
     promise.resumeFrame = promise.clock->frameCount() + 1;
 }
@@ -108,7 +109,8 @@ void Sequences::removeFinished() {
     if (depth_ > 0) return;
     auto it = std::stable_partition(entries_.begin(), entries_.end(),
                                     [](const Entry& e) { return !e.stopped; });
-    for (auto j = it; j != entries_.end(); ++j) j->handle.destroy();
+    for (auto j = it; j != entries_.end(); ++j)
+        j->handle.destroy();
     entries_.erase(it, entries_.end());
 }
 

@@ -31,9 +31,13 @@ struct Wait {
     float seconds = 0;
 };
 /// Waits `s` seconds of scaled game time; 0 still waits one frame.
-inline Wait seconds(float s) { return Wait{s}; }
+inline Wait seconds(float s) {
+    return Wait{s};
+}
 /// Waits until the next frame.
-inline Wait nextFrame() { return Wait{0}; }
+inline Wait nextFrame() {
+    return Wait{0};
+}
 
 class Sequence {
 public:

@@ -39,7 +39,8 @@ bool Transform::parentsUnrotated() const {
 
 Quat Transform::rotation() const {
     Quat q = localRotation();
-    for (SceneObject* p = owner_.parent(); p; p = p->parent()) q = p->transform().localRotation() * q;
+    for (SceneObject* p = owner_.parent(); p; p = p->parent())
+        q = p->transform().localRotation() * q;
     return q;
 }
 
@@ -65,7 +66,8 @@ void Transform::setRotation(Quat world) {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (SceneObject* p = owner_.parent(); p; p = p->parent()) s = s.scaled(p->transform().localScale());
+    for (SceneObject* p = owner_.parent(); p; p = p->parent())
+        s = s.scaled(p->transform().localScale());
     return s;
 }
 

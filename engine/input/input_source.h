@@ -29,7 +29,7 @@ struct InputEvent {
 
 /// A source of raw events. The input module polls it once a frame, in step 2 of the frame.
 class InputSource {
-  public:
+public:
     virtual ~InputSource() = default;
     /// Appends the events that arrived since the last poll, oldest first.
     virtual void poll(std::vector<InputEvent>& out) = 0;

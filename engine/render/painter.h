@@ -36,7 +36,8 @@ public:
     virtual void triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) = 0;
     /// A textured quad, corners bottom left, bottom right, top right, top left, showing the part
     /// uvMin..uvMax of the sprite (a larger min than max mirrors). The usual way to draw.
-    virtual void quad(const Sprite& sprite, const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color color) = 0;
+    virtual void quad(const Sprite& sprite, const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax,
+                      Color color) = 0;
     /// Text whose block's anchor point (left, centre or right of its vertical middle) is at
     /// `at`, in lines `sizePx` tall, broken at line ends and wrapped at `wrapWidth` (0: never).
     virtual void text(const std::string& text, Vec2 at, float sizePx, Color color, TextAlign align,

@@ -62,7 +62,9 @@ void repeatingQuad(std::vector<RepeatPiece>& out, const Vec2 c[4], const Vec2 uv
             const float va = v0 + (v1 - v0) * ta, vb = v0 + (v1 - v0) * tb;
             // Shift the piece into 0..1 by the whole part of its middle.
             const float ku = std::floor((ua + ub) / 2), kv = std::floor((va + vb) / 2);
-            out.push_back({{at(sa, ta), at(sb, ta), at(sb, tb), at(sa, tb)}, {ua - ku, va - kv}, {ub - ku, vb - kv}});
+            out.push_back({{at(sa, ta), at(sb, ta), at(sb, tb), at(sa, tb)},
+                           {ua - ku, va - kv},
+                           {ub - ku, vb - kv}});
         }
 }
 
@@ -91,7 +93,8 @@ void RenderSystem::drawFrame(Painter& p) {
         for (const SpriteMask* m : activeMasks(engine())) {
             auto q = m->worldQuad();
             Vec2 pts[4];
-            for (int i = 0; i < 4; ++i) pts[i] = toScreen(*camera, q[i]);
+            for (int i = 0; i < 4; ++i)
+                pts[i] = toScreen(*camera, q[i]);
             masks_.push_back(bounds(pts, 4));
         }
         // Sprites and particles inside a canvas are drawn with that canvas, in hierarchy order
@@ -107,7 +110,8 @@ void RenderSystem::drawFrame(Painter& p) {
         }
         drawUi(p, *camera, inCanvas);
     }
-    for (auto& overlay : overlays_) overlay(p);
+    for (auto& overlay : overlays_)
+        overlay(p);
     p.end();
 }
 
@@ -116,11 +120,13 @@ void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const Wor
         auto q = s->worldQuad();
         auto uv = s->textureCoords();
         Vec2 corners[4];
-        for (int i = 0; i < 4; ++i) corners[i] = toScreen(camera, q[i]);
+        for (int i = 0; i < 4; ++i)
+            corners[i] = toScreen(camera, q[i]);
         std::vector<RepeatPiece> pieces;
         repeatingQuad(pieces, corners, uv.data());
         auto draw = [&] {
-            for (const RepeatPiece& piece : pieces) p.quad(s->sprite, piece.corners, piece.uvMin, piece.uvMax, s->color);
+            for (const RepeatPiece& piece : pieces)
+                p.quad(s->sprite, piece.corners, piece.uvMin, piece.uvMax, s->color);
         };
         if (s->maskInteraction == SpriteMaskInteraction::None) {
             draw();
@@ -140,8 +146,9 @@ void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const Wor
             const float half = pv.size / 2, rad = pv.rotation * kDegToRad;
             const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;
             const Vec3 ax{cs, sn, 0}, ay{-sn, cs, 0};
-            const Vec2 corners[4] = {toScreen(camera, pv.position - ax - ay), toScreen(camera, pv.position + ax - ay),
-                                     toScreen(camera, pv.position + ax + ay), toScreen(camera, pv.position - ax + ay)};
+            const Vec2 corners[4] = {
+                toScreen(camera, pv.position - ax - ay), toScreen(camera, pv.position + ax - ay),
+                toScreen(camera, pv.position + ax + ay), toScreen(camera, pv.position - ax + ay)};
             p.quad(e->sprite, corners, {0, 0}, {1, 1}, pv.color);
         }
     }
@@ -151,7 +158,8 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
                           const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas) {
     UiSystem* ui = engine().findModule<UiSystem>();
     if (!ui) {
-        for (const auto& [canvas, d] : inCanvas) drawWorldDrawable(p, camera, d);
+        for (const auto& [canvas, d] : inCanvas)
+            drawWorldDrawable(p, camera, d);
         return;
     }
     ui->layoutCanvases();
@@ -176,7 +184,8 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
             if (!first) first = i;
             if (rank(items[i].graphic->object()) < r) slot = i + 1;
         }
-        if (slot == items.size() && first && rank(items[*first].graphic->object()) > r) slot = *first;
+        if (slot == items.size() && first && rank(items[*first].graphic->object()) > r)
+            slot = *first;
         after[slot].push_back(&d);
     }
     for (std::size_t i = 0; i <= items.size(); ++i) {
@@ -187,7 +196,8 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
             else if (item.text)
                 drawText(p, camera, item);
         }
-        for (const WorldDrawable* d : after[i]) drawWorldDrawable(p, camera, *d);
+        for (const WorldDrawable* d : after[i])
+            drawWorldDrawable(p, camera, *d);
     }
 }
 

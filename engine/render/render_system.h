@@ -8,9 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/draw_order.h"
-
 #include "engine/core/engine.h"
+#include "engine/render/draw_order.h"
 #include "engine/render/painter.h"
 
 namespace engine {
@@ -37,7 +36,8 @@ public:
 
 private:
     void drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d);
-    void drawUi(Painter& p, const Camera& camera, const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas);
+    void drawUi(Painter& p, const Camera& camera,
+                const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas);
     void drawImage(Painter& p, const Camera& camera, const UiDrawItem& item);
     void drawText(Painter& p, const Camera& camera, const UiDrawItem& item);
 

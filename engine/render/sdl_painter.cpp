@@ -124,13 +124,14 @@ namespace {
 constexpr float kLongestEdge = 200;
 
 PaintVertex midpoint(const PaintVertex& a, const PaintVertex& b) {
-    return {(a.position + b.position) * 0.5f, (a.uv + b.uv) * 0.5f,
+    return {(a.position + b.position) * 0.5f,
+            (a.uv + b.uv) * 0.5f,
             {(a.color.r + b.color.r) / 2, (a.color.g + b.color.g) / 2, (a.color.b + b.color.b) / 2,
              (a.color.a + b.color.a) / 2}};
 }
 
-void split(const PaintVertex& a, const PaintVertex& b, const PaintVertex& c, std::vector<PaintVertex>& out,
-           int depth) {
+void split(const PaintVertex& a, const PaintVertex& b, const PaintVertex& c,
+           std::vector<PaintVertex>& out, int depth) {
     const float ab = (b.position - a.position).length(), bc = (c.position - b.position).length(),
                 ca = (a.position - c.position).length();
     const float longest = std::max({ab, bc, ca});
@@ -163,8 +164,10 @@ void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>&
         split(vertices[i], vertices[i + 1], vertices[i + 2], small, 0);
     std::vector<SDL_Vertex> v;
     v.reserve(small.size());
-    for (const auto& p : small) v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
-    SDL_RenderGeometry(renderer_, texture(sprite), v.data(), static_cast<int>(v.size()), nullptr, 0);
+    for (const auto& p : small)
+        v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
+    SDL_RenderGeometry(renderer_, texture(sprite), v.data(), static_cast<int>(v.size()), nullptr,
+                       0);
 }
 
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
@@ -193,7 +196,8 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
     }
     // A mirrored quad (its top edge on the other side of the bottom edge) flips the picture.
     if (e1.x * e2.y - e1.y * e2.x < 0) flip ^= SDL_FLIP_VERTICAL;
-    SDL_Rect src{static_cast<int>(std::lround(uvMin.x * tw)), static_cast<int>(std::lround((1 - uvMax.y) * th)),
+    SDL_Rect src{static_cast<int>(std::lround(uvMin.x * tw)),
+                 static_cast<int>(std::lround((1 - uvMax.y) * th)),
                  std::max(1, static_cast<int>(std::lround((uvMax.x - uvMin.x) * tw))),
                  std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
     const Vec2 centre = (c[0] + c[2]) * 0.5f;
@@ -202,13 +206,16 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
     const SDL_Color col = sdlColor(color);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align, float wrapWidth) {
+void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align,
+                      float wrapWidth) {
     if (str.empty() || sizePx <= 0) return;
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (!fontMissingReported_) log_.error(std::string("text cannot be drawn: ") + TTF_GetError());
+        if (!fontMissingReported_)
+            log_.error(std::string("text cannot be drawn: ") + TTF_GetError());
         fontMissingReported_ = true;
         return;
     }
@@ -219,32 +226,39 @@ void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color
         for (const char* file : kFontFiles)
             if ((font->font = TTF_OpenFont(file, size))) break;
         if (!font->font && !fontMissingReported_) {
-            log_.error("text cannot be drawn: the DejaVu font is missing (Debian package fonts-dejavu-core)");
+            log_.error(
+                "text cannot be drawn: the DejaVu font is missing (Debian package "
+                "fonts-dejavu-core)");
             fontMissingReported_ = true;
         }
     }
     if (!font->font) return;
     SDL_Color c = sdlColor(color);
     const int wrap = wrapWidth > 0 ? static_cast<int>(wrapWidth) : 0;
-    TextKey key{str, size, (std::uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a, wrap, static_cast<int>(align)};
+    TextKey key{str, size, (std::uint32_t(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a, wrap,
+                static_cast<int>(align)};
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
         if (textCache_.size() > 256) {
-            for (auto& [_, t] : textCache_) SDL_DestroyTexture(std::get<0>(t));
+            for (auto& [_, t] : textCache_)
+                SDL_DestroyTexture(std::get<0>(t));
             textCache_.clear();
         }
         TTF_SetFontWrappedAlign(font->font, align == TextAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
                                             : align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
                                                                          : TTF_WRAPPED_ALIGN_RIGHT);
         // Wrapped rendering also breaks the text at its line ends.
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font->font, str.c_str(), c, static_cast<Uint32>(wrap));
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended_Wrapped(font->font, str.c_str(), c, static_cast<Uint32>(wrap));
         if (!s) return;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         it = textCache_.emplace(key, std::make_tuple(t, s->w, s->h)).first;
         SDL_FreeSurface(s);
     }
     auto [tex, w, h] = it->second;
-    float x = align == TextAlign::Left ? at.x : align == TextAlign::Center ? at.x - w / 2.0f : at.x - w;
+    float x = align == TextAlign::Left     ? at.x
+              : align == TextAlign::Center ? at.x - w / 2.0f
+                                           : at.x - w;
     SDL_FRect dst{x, 1080.0f - at.y - h / 2.0f, static_cast<float>(w), static_cast<float>(h)};
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
 }

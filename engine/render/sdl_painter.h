@@ -3,10 +3,11 @@
 //
 // Supports: textured rectangles at any angle, mirrored or not (SDL_RenderCopyExF), textured and
 // plain triangles with colour and alpha (SDL_RenderGeometry; large ones are split, since SDL's
-// software rasteriser overflows on large textured triangles), rectangular clipping, text in DejaVu Sans (SDL2_ttf, cached by text, size and colour), letterboxing of the
-// 1920 x 1080 reference screen into any window size, PNG screenshots of the reference screen.
-// Does not support: texture repetition (callers split quads at the wrap), rotated clip rectangles,
-// shaders or custom blend modes; a skewed quad is drawn as triangles.
+// software rasteriser overflows on large textured triangles), rectangular clipping, text in DejaVu
+// Sans (SDL2_ttf, cached by text, size and colour), letterboxing of the 1920 x 1080 reference
+// screen into any window size, PNG screenshots of the reference screen. Does not support: texture
+// repetition (callers split quads at the wrap), rotated clip rectangles, shaders or custom blend
+// modes; a skewed quad is drawn as triangles.
 #pragma once
 
 #include <SDL.h>
@@ -33,7 +34,8 @@ public:
 
     void begin(Color background) override;
     void triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) override;
-    void quad(const Sprite& sprite, const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color color) override;
+    void quad(const Sprite& sprite, const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax,
+              Color color) override;
     void text(const std::string& text, Vec2 at, float sizePx, Color color, TextAlign align,
               float wrapWidth) override;
     void clip(std::optional<ScreenRect> rect) override;
@@ -66,7 +68,8 @@ private:
         int wrap;
         int align;
         bool operator<(const TextKey& o) const {
-            return std::tie(text, size, rgba, wrap, align) < std::tie(o.text, o.size, o.rgba, o.wrap, o.align);
+            return std::tie(text, size, rgba, wrap, align) <
+                   std::tie(o.text, o.size, o.rgba, o.wrap, o.align);
         }
     };
     std::map<TextKey, std::tuple<SDL_Texture*, int, int>> textCache_;

@@ -14,7 +14,7 @@ template <class T>
 class Type;
 
 class Button : public Component {
-  public:
+public:
     /// Off: the button is neither selected nor clicked (and shows the disabled tint).
     bool interactable = true;
     /// Called, in order, when a press on the button is released over it.
@@ -31,7 +31,7 @@ class Button : public Component {
     /// The tint of the current state: disabled, pressed or normal.
     Color tint() const;
 
-  private:
+private:
     friend class UiSystem;
     bool pressed_ = false;
 };

@@ -11,7 +11,7 @@ template <class T>
 class Type;
 
 class Canvas : public Component {
-  public:
+public:
     /// Higher draws later (on top) and is hit first; ties go by hierarchy order.
     int sortingOrder = 0;
 

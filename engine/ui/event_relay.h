@@ -14,7 +14,7 @@ template <class T>
 class Type;
 
 class EventRelay : public Component {
-  public:
+public:
     /// Called when the pointer goes down on the element.
     std::vector<Binding> onPress;
     /// Called when that pointer goes up, wherever it is then (also when the release is forced).

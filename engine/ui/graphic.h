@@ -15,7 +15,7 @@ template <class E>
 class EnumType;
 
 class Graphic : public Component {
-  public:
+public:
     /// Multiplied into the picture; alpha 0 hides it (it still takes hits).
     Color color{1, 1, 1, 1};
     /// Takes pointer hits: presses on it reach the UI and stop there.
@@ -29,7 +29,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 void describeEnum(EnumType<FillMethod>& t);
 
 class Image : public Graphic {
-  public:
+public:
     Sprite sprite;
     /// 0..1 of the picture shown when a fill method is set.
     float fillAmount = 1;
@@ -59,7 +59,7 @@ enum class TextAlignment {
 void describeEnum(EnumType<TextAlignment>& t);
 
 class Text : public Graphic {
-  public:
+public:
     std::string text;
     /// Reference pixels.
     float fontSize = 40;

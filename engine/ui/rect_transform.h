@@ -20,7 +20,7 @@ struct UiRect {
 };
 
 class RectTransform : public Component {
-  public:
+public:
     /// Where the element's corners are pinned in the parent's rectangle, 0..1 each.
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};

@@ -8,7 +8,9 @@
 namespace game {
 
 void describeEnum(engine::EnumType<TweenType>& t) {
-    t.value("position", TweenType::position).value("rotation", TweenType::rotation).value("scale", TweenType::scale);
+    t.value("position", TweenType::position)
+        .value("rotation", TweenType::rotation)
+        .value("scale", TweenType::scale);
 }
 
 void TweenProperties::describe(engine::RecordType<TweenProperties>& t) {
@@ -23,7 +25,8 @@ void TweenProperties::describe(engine::RecordType<TweenProperties>& t) {
 }
 
 void UIAnimator::describe(engine::ScriptType<UIAnimator>& t) {
-    t.field("tweenProperties", &UIAnimator::tweenProperties).method("PlayTween", &UIAnimator::PlayTween);
+    t.field("tweenProperties", &UIAnimator::tweenProperties)
+        .method("PlayTween", &UIAnimator::PlayTween);
 }
 
 void UIAnimator::onEnable() {
@@ -36,15 +39,21 @@ void UIAnimator::onEnable() {
 
 void UIAnimator::PlayTween(int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= tweenProperties.size()) {
-        log().error("UIAnimator on '" + object().path() + "': no tween description " + std::to_string(i) + " (it has " +
-                    std::to_string(tweenProperties.size()) + ")");
+        log().error("UIAnimator on '" + object().path() + "': no tween description " +
+                    std::to_string(i) + " (it has " + std::to_string(tweenProperties.size()) + ")");
         return;
     }
     const TweenProperties& p = tweenProperties[static_cast<std::size_t>(i)];
     switch (p.tweenType) {
-        case TweenType::position: startSequence(TweenPosition(p), "TweenPosition"); break;
-        case TweenType::rotation: startSequence(TweenRotation(p), "TweenRotation"); break;
-        case TweenType::scale: startSequence(TweenScale(p), "TweenScale"); break;
+        case TweenType::position:
+            startSequence(TweenPosition(p), "TweenPosition");
+            break;
+        case TweenType::rotation:
+            startSequence(TweenRotation(p), "TweenRotation");
+            break;
+        case TweenType::scale:
+            startSequence(TweenScale(p), "TweenScale");
+            break;
     }
 }
 
@@ -53,7 +62,8 @@ engine::Sequence UIAnimator::TweenPosition(TweenProperties p) {
     if (p.SuddenMove) object().transform().setPosition(p.initialVector);
     engine::RectTransform& rect = *rectTransform;
     const float to[3] = {p.finalVector.x, p.finalVector.y, p.finalVector.z};
-    for (int axis = 0; axis < 3; ++axis) engine::tweenAnchoredPosition(tweens(*this), rect, axis, to[axis], p.time, p.animationType);
+    for (int axis = 0; axis < 3; ++axis)
+        engine::tweenAnchoredPosition(tweens(*this), rect, axis, to[axis], p.time, p.animationType);
 }
 
 engine::Sequence UIAnimator::TweenRotation(TweenProperties p) {

@@ -28,11 +28,11 @@ struct TweenProperties {
     engine::Vec3 initialVector{};
     /// End: an anchored position, world Euler angles (degrees) or a local scale, by motion.
     engine::Vec3 finalVector{};
-    float waitInStart = 0;  ///< seconds of game time before the motion
-    float time = 1;         ///< seconds the motion lasts
+    float waitInStart = 0;                        ///< seconds of game time before the motion
+    float time = 1;                               ///< seconds the motion lasts
     std::string animationType = "easeInOutBack";  ///< ease curve by name
-    bool OnStartPlay = false;  ///< plays whenever the element is enabled
-    bool SuddenMove = false;   ///< move and rotate jump to the start value first
+    bool OnStartPlay = false;                     ///< plays whenever the element is enabled
+    bool SuddenMove = false;                      ///< move and rotate jump to the start value first
     static void describe(engine::RecordType<TweenProperties>& t);
 };
 

@@ -51,7 +51,9 @@ void LoadingManager::ScaleTruck() {
     t.scaleTo(*tyre2, {.to = small, .time = 0.4f, .ease = "linear", .loop = LoopMode::PingPong});
 }
 
-void LoadingManager::dot(std::size_t index, bool on) { loadingPanel->child(index).setActive(on); }
+void LoadingManager::dot(std::size_t index, bool on) {
+    loadingPanel->child(index).setActive(on);
+}
 
 namespace {
 
@@ -88,7 +90,9 @@ engine::Sequence LoadingManager::LoadingDotsAnim() {
     dot(2, true);
     loadingPanel->setActive(false);
     nextButton->setActive(true);
-    tweens(*this).scaleTo(*nextButton, {.to = Vec3{0.95f, 0.95f, 0.95f}, .time = 0.3f, .ease = "linear",
+    tweens(*this).scaleTo(*nextButton, {.to = Vec3{0.95f, 0.95f, 0.95f},
+                                        .time = 0.3f,
+                                        .ease = "linear",
                                         .loop = LoopMode::PingPong});
 }
 
@@ -98,8 +102,8 @@ void LoadingManager::LoadSelectedScene() {
     const std::string& target = MainManager::selectedSceneName;
     if (!scenes::isKnown(target) || !engine().scenes().has(target)) {
         // Started here directly, or a bad name stored: the menu is always a way on.
-        log().error("LoadingManager: the next scene '" + target + "' is not a scene of the game; opening " +
-                    std::string(scenes::kMain));
+        log().error("LoadingManager: the next scene '" + target +
+                    "' is not a scene of the game; opening " + std::string(scenes::kMain));
         engine().loadScene(scenes::kMain);
         return;
     }

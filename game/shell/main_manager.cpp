@@ -70,8 +70,12 @@ void MainManager::onStart() {
     }
     truckSmokePs->play();
     auto& t = tweens(*this);
-    t.scaleTo(*playButton, {.to = Vec3{0.8f, 0.8f, 0.8f}, .time = 0.5f, .ease = "linear", .loop = LoopMode::PingPong});
-    t.scaleTo(title->child(0), {.to = Vec3{0.95f, 0.95f, 0.95f}, .time = 1, .ease = "linear", .loop = LoopMode::PingPong});
+    t.scaleTo(
+        *playButton,
+        {.to = Vec3{0.8f, 0.8f, 0.8f}, .time = 0.5f, .ease = "linear", .loop = LoopMode::PingPong});
+    t.scaleTo(
+        title->child(0),
+        {.to = Vec3{0.95f, 0.95f, 0.95f}, .time = 1, .ease = "linear", .loop = LoopMode::PingPong});
     startSequence(TitleShakeAnimation(), "TitleShakeAnimation");
     callLater("PlaySmallTruckAnim", 1);
     callLater("EnableCanvas", 3);
@@ -99,14 +103,17 @@ void MainManager::PlaySmallTruckAnim() {
     if (!smoke.isPlaying()) smoke.play(true);
 }
 
-void MainManager::EnableCanvas() { canvasButtons->setActive(true); }
+void MainManager::EnableCanvas() {
+    canvasButtons->setActive(true);
+}
 
 void MainManager::PlayTruckSound() {
     if (SoundManager* sound = SoundManager::registered()) sound->PlayLoop1(sound->truckEnginSound);
 }
 
-void MainManager::ShowInt() { MobAdsNetwork::instance->ShowInterstitial(); }
-
+void MainManager::ShowInt() {
+    MobAdsNetwork::instance->ShowInterstitial();
+}
 
 void MainManager::loadSelectedScene(const std::string& sceneName) {
     SoundManager::playButtonClick();

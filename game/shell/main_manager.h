@@ -30,7 +30,7 @@ public:
     /// Child 0: the title logo with its UIAnimator; child 1: the small truck with its (disabled)
     /// animation, whose child 3 carries the smoke.
     engine::Ref<engine::SceneObject> title;
-    engine::Ref<engine::SceneObject> canvasButtons;  ///< inactive in the scene; shown after 3 s
+    engine::Ref<engine::SceneObject> canvasButtons;    ///< inactive in the scene; shown after 3 s
     engine::Ref<engine::ParticleEffect> truckSmokePs;  ///< the big truck's smoke
 
     static void describe(engine::ScriptType<MainManager>& t);

@@ -39,7 +39,9 @@ constexpr std::array<std::string_view, 24> kCatalogue = {
 
 }  // namespace
 
-std::span<const std::string_view> catalogue() { return kCatalogue; }
+std::span<const std::string_view> catalogue() {
+    return kCatalogue;
+}
 
 bool isKnown(std::string_view name) {
     return std::find(kCatalogue.begin(), kCatalogue.end(), name) != kCatalogue.end();
@@ -76,7 +78,8 @@ constexpr StageStep kRefuelling[] = {
 const std::span<const StageStep> kAssemblingToRefuelling = kAssembling;
 const std::span<const StageStep> kRefuellingToWork = kRefuelling;
 
-std::optional<std::string_view> nextStage(std::span<const StageStep> chain, std::string_view active) {
+std::optional<std::string_view> nextStage(std::span<const StageStep> chain,
+                                          std::string_view active) {
     for (const auto& step : chain)
         if (step.from == active) return step.to;
     return std::nullopt;

@@ -42,7 +42,8 @@ extern const std::span<const StageStep> kAssemblingToRefuelling;
 extern const std::span<const StageStep> kRefuellingToWork;
 
 /// The scene that follows `active` in a chain, tested in table order; none when it is not there.
-std::optional<std::string_view> nextStage(std::span<const StageStep> chain, std::string_view active);
+std::optional<std::string_view> nextStage(std::span<const StageStep> chain,
+                                          std::string_view active);
 
 /// Leaves the current scene: stores the target in MainManager.selectedSceneName and loads the
 /// loading screen, which opens the target when its next button is pressed.

@@ -25,9 +25,13 @@ namespace {
 // The carousel has exactly five slots: the wrap values are fixed.
 constexpr std::size_t kSlots = 5;
 
-void setInteractable(SceneObject& o, bool on) { o.get<engine::Button>().interactable = on; }
+void setInteractable(SceneObject& o, bool on) {
+    o.get<engine::Button>().interactable = on;
+}
 
-std::string lockKey(int index) { return "LocksStatus" + std::to_string(index); }
+std::string lockKey(int index) {
+    return "LocksStatus" + std::to_string(index);
+}
 
 }  // namespace
 
@@ -74,8 +78,12 @@ void SelectionManager::onStart() {
             if (SceneObject* lock = loacks[i].get()) engine().destroy(*lock);  // its entry stays
 }
 
-void SelectionManager::changePosFoward() { turn(Direction::Forward); }
-void SelectionManager::changePosBackward() { turn(Direction::Backward); }
+void SelectionManager::changePosFoward() {
+    turn(Direction::Forward);
+}
+void SelectionManager::changePosBackward() {
+    turn(Direction::Backward);
+}
 
 void SelectionManager::turn(Direction d) {
     const bool forward = d == Direction::Forward;
@@ -91,8 +99,11 @@ void SelectionManager::turn(Direction d) {
             const auto* image = place->find<engine::Image>();
             if (!image || image->sprite != face) continue;
             t.moveTo(truck, {.to = place->transform().position(), .time = 1, .ease = "linear"});
-            t.scaleTo(truck, {.to = place->transform().localScale(), .time = 1, .ease = "linear",
-                              .onComplete = "enableButton", .onCompleteTarget = &object()});
+            t.scaleTo(truck, {.to = place->transform().localScale(),
+                              .time = 1,
+                              .ease = "linear",
+                              .onComplete = "enableButton",
+                              .onCompleteTarget = &object()});
             if (target.name() == "Slot_1") {
                 // The front truck is drawn above the others and becomes pressable at once.
                 truck.setAsLastSibling();
@@ -109,7 +120,8 @@ void SelectionManager::turn(Direction d) {
         }
         for (std::size_t k = 0; k < slotsOfTrucks.size(); ++k) {
             if (target.name() != slotsOfTrucks[k]->name()) continue;
-            const std::size_t next = forward ? (k == 0 ? kSlots - 1 : k - 1) : (k == kSlots - 1 ? 0 : k + 1);
+            const std::size_t next =
+                forward ? (k == 0 ? kSlots - 1 : k - 1) : (k == kSlots - 1 ? 0 : k + 1);
             newSlotsList.push_back(slotsOfTrucks.at(next));
             newTrucksList.push_back(truckRef);
         }
@@ -151,17 +163,21 @@ void SelectionManager::showWatchVideoPanel() {
     }
 }
 
-void SelectionManager::closeVideoPanel() { watchVideoPanel->setActive(false); }
+void SelectionManager::closeVideoPanel() {
+    watchVideoPanel->setActive(false);
+}
 
 void SelectionManager::showVideo() {
     // The callbacks may come after this script's scene is gone: they check it is still here.
     engine::Ref<SelectionManager> self(this);
     MobAdsNetwork::instance->ShowRewardedAd(
         [self] {
-            if (SelectionManager* s = self.get()) s->engine().guard(*s, "onSucess", [s] { s->onSucess(); });
+            if (SelectionManager* s = self.get())
+                s->engine().guard(*s, "onSucess", [s] { s->onSucess(); });
         },
         [self] {
-            if (SelectionManager* s = self.get()) s->engine().guard(*s, "onFail", [s] { s->onFail(); });
+            if (SelectionManager* s = self.get())
+                s->engine().guard(*s, "onFail", [s] { s->onFail(); });
         });
     watchVideoPanel->setActive(false);
 }
@@ -186,11 +202,16 @@ void SelectionManager::onFail() {
     callLater("DiableNoInternetPanel", 0.5f);
 }
 
-void SelectionManager::disablePanel() { noInternetPanel->setActive(false); }
-void SelectionManager::DiableNoInternetPanel() { noInternetPanel->setActive(false); }
+void SelectionManager::disablePanel() {
+    noInternetPanel->setActive(false);
+}
+void SelectionManager::DiableNoInternetPanel() {
+    noInternetPanel->setActive(false);
+}
 
-void SelectionManager::ShowInt() { MobAdsNetwork::instance->ShowInterstitial(); }
-
+void SelectionManager::ShowInt() {
+    MobAdsNetwork::instance->ShowInterstitial();
+}
 
 void SelectionManager::loadSelectedScene(const std::string& sceneName) {
     if (scenes::isAssembling(sceneName)) MainManager::showAdNow = true;

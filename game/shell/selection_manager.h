@@ -21,8 +21,8 @@ public:
 
     Object fowardButton;
     Object backwardButton;
-    Object noInternetPanel;  ///< shown for 0.5 s when no video can be offered or shown
-    Object watchVideoPanel;  ///< its buttons call showVideo and closeVideoPanel
+    Object noInternetPanel;             ///< shown for 0.5 s when no video can be offered or shown
+    Object watchVideoPanel;             ///< its buttons call showVideo and closeVideoPanel
     std::vector<Object> slotsOfTrucks;  ///< exactly five, in ring order; one named "Slot_1"
     std::vector<Object> allTrucks;      ///< each with a UI image, a button and TrucksSlots
     std::vector<Object> newSlotsList;   ///< scratch of a turn; empty between turns

@@ -70,17 +70,39 @@ void SoundManager::stopOn(const Channel& channel) {
 void SoundManager::PlayEffect(const Clip& clip) {
     if (clip) effectSource->playOneShot(clip);
 }
-void SoundManager::PlayLoop(const Clip& clip) { playOn(loopSource, clip); }
-void SoundManager::PlayLoop1(const Clip& clip) { playOn(loopSource1, clip); }
-void SoundManager::PlayLoop2(const Clip& clip) { playOn(loopSource2, clip); }
-void SoundManager::PlayLoopEffect(const Clip& clip) { playOn(effectloopSource, clip); }
-void SoundManager::PlayLoopEffect1(const Clip& clip) { playOn(effectloopSource1, clip); }
-void SoundManager::StopEffect() { stopOn(effectSource); }
-void SoundManager::StopLoop() { stopOn(loopSource); }
-void SoundManager::StopLoop1() { stopOn(loopSource1); }
-void SoundManager::StopLoop2() { stopOn(loopSource2); }
-void SoundManager::StopLoopEffect() { stopOn(effectloopSource); }
-void SoundManager::StopLoopEffect1() { stopOn(effectloopSource1); }
+void SoundManager::PlayLoop(const Clip& clip) {
+    playOn(loopSource, clip);
+}
+void SoundManager::PlayLoop1(const Clip& clip) {
+    playOn(loopSource1, clip);
+}
+void SoundManager::PlayLoop2(const Clip& clip) {
+    playOn(loopSource2, clip);
+}
+void SoundManager::PlayLoopEffect(const Clip& clip) {
+    playOn(effectloopSource, clip);
+}
+void SoundManager::PlayLoopEffect1(const Clip& clip) {
+    playOn(effectloopSource1, clip);
+}
+void SoundManager::StopEffect() {
+    stopOn(effectSource);
+}
+void SoundManager::StopLoop() {
+    stopOn(loopSource);
+}
+void SoundManager::StopLoop1() {
+    stopOn(loopSource1);
+}
+void SoundManager::StopLoop2() {
+    stopOn(loopSource2);
+}
+void SoundManager::StopLoopEffect() {
+    stopOn(effectloopSource);
+}
+void SoundManager::StopLoopEffect1() {
+    stopOn(effectloopSource1);
+}
 
 void SoundManager::playButtonClick() {
     if (SoundManager* sound = registered()) sound->PlayEffect(sound->buttonClick);

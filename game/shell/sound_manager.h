@@ -28,9 +28,9 @@ public:
     Channel effectloopSource1;  ///< a second looping tool sound
 
     Clip buttonClick, BGSound, spraySound, cementMixerSound, craneSound, engineStartSound,
-        fuelFillingSound, gasTruckEngineSound, hitSound, houseHitSound, roadRollerSound, rockBreaker,
-        rotatingBeltSelection, treeCuttingMachineSound, truckEnginSound, washingMachineSound,
-        bombSound, spongeSound, bellSound;
+        fuelFillingSound, gasTruckEngineSound, hitSound, houseHitSound, roadRollerSound,
+        rockBreaker, rotatingBeltSelection, treeCuttingMachineSound, truckEnginSound,
+        washingMachineSound, bombSound, spongeSound, bellSound;
     /// Cheering voices; callers pick one at random.
     std::vector<Clip> cheerUpSounds;
 

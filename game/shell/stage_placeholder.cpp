@@ -40,7 +40,8 @@ void StagePlaceholder::Continue() {
         else if (auto work = nextStage(kRefuellingToWork, active))
             target = std::string(*work);
         else if (active == "7TimberLoaderScene")
-            target = SelectionManager::shwoRedTruckWashingScene ? "5.2WashingSceneDropSide" : "5.1WashingSceneTimberLoader";
+            target = SelectionManager::shwoRedTruckWashingScene ? "5.2WashingSceneDropSide"
+                                                                : "5.1WashingSceneTimberLoader";
         else
             target = active;  // as the real stages do when they do not know the scene
     }

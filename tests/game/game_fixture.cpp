@@ -3,17 +3,18 @@
 #include <stdlib.h>
 
 #include "app/scenario_host.h"
+#include "engine/audio/audio.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device.h"
-#include "engine/audio/audio.h"
 #include "game/register_game.h"
 #include "game/shell/sound_manager.h"
 
 namespace game::testing {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "truckyard-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "truckyard-test-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
 }
 
@@ -31,12 +32,15 @@ void GameFixture::start(const std::string& scene, bool online) {
     o.scene = scene;
     host.reset();
     host = std::make_unique<app::GameHost>(o);
-    host->device().setReachabilityOverride(online ? engine::Reachability::Local : engine::Reachability::None);
+    host->device().setReachabilityOverride(online ? engine::Reachability::Local
+                                                  : engine::Reachability::None);
     host->launch();
     e().runFrame();
 }
 
-void GameFixture::restart(const std::string& scene, bool online) { start(scene, online); }
+void GameFixture::restart(const std::string& scene, bool online) {
+    start(scene, online);
+}
 
 void GameFixture::wipeData() {
     host.reset();
@@ -60,7 +64,8 @@ void GameFixture::tap(engine::SceneObject& o) {
 }
 
 bool GameFixture::waitForScene(const std::string& name, float limit) {
-    for (int i = 0; i < static_cast<int>(limit * 60) && e().activeSceneName() != name; ++i) e().runFrame();
+    for (int i = 0; i < static_cast<int>(limit * 60) && e().activeSceneName() != name; ++i)
+        e().runFrame();
     return e().activeSceneName() == name;
 }
 
@@ -85,7 +90,9 @@ engine::AudioClip GameFixture::clip(const std::string& field) {
     return *static_cast<engine::AudioClip*>(sound->typeInfo().requireField(field).in(*sound));
 }
 
-void GameFixture::confirmPrivacy() { tap(find("/Canvas/PrivacyPanel/Panel/OkButton")); }
+void GameFixture::confirmPrivacy() {
+    tap(find("/Canvas/PrivacyPanel/Panel/OkButton"));
+}
 
 int GameFixture::logCount(const std::string& text, std::uint64_t since) {
     int n = 0;

@@ -39,7 +39,8 @@ struct GameFixture : ::testing::Test {
 
     engine::Engine& e() { return host->engine(); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) e().runFrame();
+        for (int i = 0; i < n; ++i)
+            e().runFrame();
     }
     void seconds(float s) { frames(static_cast<int>(std::lround(s * 60))); }
     engine::SceneObject& find(const std::string& path);

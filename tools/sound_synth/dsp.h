@@ -68,7 +68,7 @@ enum class FilterType { Lowpass, Highpass, Bandpass };
 
 /// Two-pole state-variable filter (trapezoidal integration, stable while its cutoff moves).
 class Svf {
-  public:
+public:
     /// Cutoff in Hz (clamped below Nyquist), resonance `q` (0.707 flat).
     void set(double cutoffHz, double q);
     /// Filters one sample; band-pass output has a gain of 1 at the centre.
@@ -76,14 +76,14 @@ class Svf {
     /// Forgets the filter's state (silence in).
     void reset() { ic1_ = ic2_ = 0; }
 
-  private:
+private:
     double a1_ = 1, a2_ = 0, a3_ = 0, k_ = 1.414;
     double ic1_ = 0, ic2_ = 0;
 };
 
 /// Two or four poles of `Svf` with Butterworth resonances.
 class Filter {
-  public:
+public:
     /// `poles` 2 or 4; `q` 0.707 is flat.
     Filter(FilterType type, int poles, double q);
     /// Moves the cutoff (Hz); may change every sample.
@@ -93,7 +93,7 @@ class Filter {
     /// Forgets the filter's state (silence in).
     void reset();
 
-  private:
+private:
     FilterType type_;
     int stages_;
     double q_[2];
@@ -106,7 +106,7 @@ double softLimit(double x, double knee, double ceiling);
 
 /// Deterministic noise source (xorshift), the same on every machine.
 class Rng {
-  public:
+public:
     /// The same seed gives the same sequence.
     explicit Rng(std::uint64_t seed);
     /// Uniform in [-1, 1).
@@ -114,7 +114,7 @@ class Rng {
     /// Uniform in [0, 1).
     double unit();
 
-  private:
+private:
     std::uint64_t state_;
 };
 

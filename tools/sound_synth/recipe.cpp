@@ -54,7 +54,7 @@ double numberIn(const json& j, const std::string& ptr, double lo, double hi) {
 // A JSON object whose keys are checked off as they are read, so that a misspelt key is an
 // error rather than a silently ignored setting.
 class Obj {
-  public:
+public:
     Obj(const json& j, std::string ptr) : j_(j), ptr_(std::move(ptr)) {
         if (!j_.is_object()) fail(ptr_, std::string("expected an object, found ") + typeName(j_));
     }
@@ -99,7 +99,7 @@ class Obj {
             if (!used_.count(key)) fail(at(key), "unknown key \"" + key + "\"");
     }
 
-  private:
+private:
     const json& j_;
     std::string ptr_;
     std::set<std::string> used_;

@@ -15,7 +15,7 @@ namespace sound_synth {
 
 /// A fault in a recipe; the message names the JSON pointer and what was expected there.
 class RecipeError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

@@ -1,8 +1,9 @@
+#include "engine/automation/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "engine/automation/scenario.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
@@ -18,7 +19,10 @@ public:
     int taps = 0;
     std::string title = "menu";
     static void describe(ScriptType<Board>& t) {
-        t.field("ready", &Board::ready).field("panel", &Board::panel).field("slots", &Board::slots).field("title", &Board::title);
+        t.field("ready", &Board::ready)
+            .field("panel", &Board::panel)
+            .field("slots", &Board::slots)
+            .field("title", &Board::title);
     }
 
 protected:
@@ -47,7 +51,8 @@ public:
             auto& panel = en.createObject("Panel", &root);
             panel.transform().setPosition({1, 2, 0});
             board.panel = &panel;
-            for (int i = 0; i < 3; ++i) board.slots.emplace_back(&en.createObject("Slot", &panel));
+            for (int i = 0; i < 3; ++i)
+                board.slots.emplace_back(&en.createObject("Slot", &panel));
             en.createObject("Deep", &board.slots[2].require());
         });
     }
@@ -72,8 +77,12 @@ public:
     bool watchAdvert() override { return false; }
     bool closeAdvert() override { return false; }
     int adRequests(const std::string&) override { return 0; }
-    std::optional<std::map<std::string, std::string>> lastAdExtras(const std::string&) override { return std::nullopt; }
-    void pointerDown(Vec2 p) override { calls.push_back("down " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); }
+    std::optional<std::map<std::string, std::string>> lastAdExtras(const std::string&) override {
+        return std::nullopt;
+    }
+    void pointerDown(Vec2 p) override {
+        calls.push_back("down " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    }
     void pointerMove(Vec2) override { calls.push_back("move"); }
     void pointerUp(Vec2) override { calls.push_back("up"); }
     void backKey() override { calls.push_back("back"); }
@@ -105,12 +114,14 @@ TEST_F(ScenarioTest, MalformedLinesAreReportedWithTheirLineNumber) {
     };
     const std::vector<Case> cases = {
         {"wait 1\ntapp /Root\n", "line 2: tapp /Root\n  malformed: unknown command 'tapp'"},
-        {"# comment\n\nwait soon\n", "line 3: wait soon\n  malformed: expected a number, found 'soon'"},
+        {"# comment\n\nwait soon\n",
+         "line 3: wait soon\n  malformed: expected a number, found 'soon'"},
         {"expect active /Root maybe\n", "expected true|false, found 'maybe'"},
         {"drag /A /B over 1\n", "expected 'to', found '/B'"},
         {"expect position /Root 1\n", "expected a number, found ''"},
         {"tap Board\n", "'Board' is not an object reference: expected Type.field"},
-        {"expect ad requests popup 1\n", "expected banner|interstitial|rewarded|video, found 'popup'"},
+        {"expect ad requests popup 1\n",
+         "expected banner|interstitial|rewarded|video, found 'popup'"},
         {"wait 1 2\n", "unexpected '2' at the end"},
         {"expect sceen 0MainScene\n", "unknown expectation 'sceen'"},
         {"tap @Board.(\"x\")\n", "expected @Type.method"},
@@ -124,9 +135,12 @@ TEST_F(ScenarioTest, MalformedLinesAreReportedWithTheirLineNumber) {
 }
 
 TEST_F(ScenarioTest, AFalseExpectationStopsTheRunAtItsLine) {
-    EXPECT_EQ(run("wait 0.1\nexpect scene Menu\nexpect scene Loading  # deliberately false\nexpect scene Menu\n"),
+    EXPECT_EQ(run("wait 0.1\nexpect scene Menu\nexpect scene Loading  # deliberately false\nexpect "
+                  "scene Menu\n"),
               ScenarioRunner::Failed);
-    EXPECT_EQ(out.str(), "line 3: expect scene Loading  # deliberately false\n  expected: scene Loading\n  found: scene Menu\n");
+    EXPECT_EQ(out.str(),
+              "line 3: expect scene Loading  # deliberately false\n  expected: scene Loading\n  "
+              "found: scene Menu\n");
 }
 
 TEST_F(ScenarioTest, ObjectReferencesResolveEveryWay) {
@@ -156,9 +170,11 @@ expect nolog Board slept
 }
 
 TEST_F(ScenarioTest, TapsPressAndReleaseOnTheObjectsScreenPoint) {
-    EXPECT_EQ(run("tap Board.panel\nnetwork none\nkey back\n"), ScenarioRunner::Passed) << out.str();
+    EXPECT_EQ(run("tap Board.panel\nnetwork none\nkey back\n"), ScenarioRunner::Passed)
+        << out.str();
     // (1, 2) in world units from a camera at the origin: 960 + 100, 540 + 200.
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"down 1060,740", "up", "network none", "back"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"down 1060,740", "up", "network none", "back"}));
     EXPECT_EQ(host.e.clock().frameCount(), 4u) << "launch frame, two tap frames, one key frame";
 }
 
@@ -167,7 +183,8 @@ TEST_F(ScenarioTest, RuntimeFailuresSayWhatWasMissing) {
     EXPECT_NE(out.str().find("found: Board.slots has 3 elements"), std::string::npos) << out.str();
     out.str("");
     EXPECT_EQ(run("ad watch\n"), ScenarioRunner::Failed);
-    EXPECT_NE(out.str().find("expected: an advert on screen\n  found: none"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("expected: an advert on screen\n  found: none"), std::string::npos)
+        << out.str();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "engine/content/scene_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
-#include "engine/content/scene_loader.h"
 #include "engine/content/value_io.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
@@ -18,7 +19,9 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 enum class Mood { calm = 0, busy = 1 };
-void describeEnum(EnumType<Mood>& t) { t.value("calm", Mood::calm).value("busy", Mood::busy); }
+void describeEnum(EnumType<Mood>& t) {
+    t.value("calm", Mood::calm).value("busy", Mood::busy);
+}
 
 struct Step {
     Vec3 to{};
@@ -100,7 +103,8 @@ struct SceneLoaderTest : ::testing::Test {
     }
     // Builds a scene the way the engine does: through the catalogue, after a frame.
     bool play(const json& scene, const std::string& name = "Test") {
-        e.scenes().add(name, [this, scene](Engine& en) { loader->buildScene(en, scene, "test.json"); });
+        e.scenes().add(name,
+                       [this, scene](Engine& en) { loader->buildScene(en, scene, "test.json"); });
         e.loadScene(name);
         e.runFrame();
         return e.activeSceneName() == name;
@@ -136,7 +140,8 @@ TEST_F(SceneLoaderTest, EveryFieldKindLoadsAndWritesBack) {
     EXPECT_FLOAT_EQ(s.camera->orthographicSize, 6);
     EXPECT_EQ(s.dots[2].get(), panel);
     EXPECT_EQ(s.onClick.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<float>(s.onClick[1].argument)) << "1 given to a number method";
+    EXPECT_TRUE(std::holds_alternative<float>(s.onClick[1].argument))
+        << "1 given to a number method";
 
     s.onClick[0].invoke(e);
     EXPECT_EQ(s.lastArgument, "2SelectionScene");
@@ -153,7 +158,8 @@ TEST_F(SceneLoaderTest, EveryFieldKindLoadsAndWritesBack) {
         json got = writeValue(*f.type, f.in(s));
         if (value.is_array() && !value.empty() && value[0].is_number()) {
             ASSERT_EQ(got.size(), value.size()) << name;
-            for (std::size_t i = 0; i < value.size(); ++i) EXPECT_NEAR(got[i].get<float>(), value[i].get<float>(), 1e-6) << name;
+            for (std::size_t i = 0; i < value.size(); ++i)
+                EXPECT_NEAR(got[i].get<float>(), value[i].get<float>(), 1e-6) << name;
         } else if (name == "steps") {
             EXPECT_NEAR(got[1]["time"].get<float>(), 0.3f, 1e-6);
             EXPECT_EQ(got[0]["ease"], "easeInOutBack");
@@ -181,19 +187,22 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
          "test.json: /objects/0/components/0/type: unknown component type 'Sprit'; known:"},
         {"unknown field",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "cuont": 1}]}]})",
-         "test.json: /objects/0/components/0/cuont: unknown field 'cuont' of Everything; known: enabled, flag,"},
+         "test.json: /objects/0/components/0/cuont: unknown field 'cuont' of Everything; known: "
+         "enabled, flag,"},
         {"wrong value type",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": "three"}]}]})",
          "test.json: /objects/0/components/0/count: expected a whole number, found \"three\""},
         {"path to nothing",
          R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Everything", "dots": ["../C"]}]}]}]})",
-         "test.json: /objects/0/children/0/components/0/dots/0: the path '../C' leads to no object"},
+         "test.json: /objects/0/children/0/components/0/dots/0: the path '../C' leads to no "
+         "object"},
         {"object without the component",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "camera": "."}]}]})",
          "test.json: /objects/0/components/0/camera: '.' has no Camera"},
         {"unknown method in a binding",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "onClick": [{"target": ".", "type": "Everything", "method": "Pres"}]}]}]})",
-         "test.json: /objects/0/components/0/onClick/0: no method 'Pres' on Everything; known: Press, Go, Fade"},
+         "test.json: /objects/0/components/0/onClick/0: no method 'Pres' on Everything; known: "
+         "Press, Go, Fade"},
         {"binding argument of the wrong kind",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "onClick": [{"target": ".", "type": "Everything", "method": "Go", "argument": true}]}]}]})",
          "takes text, the binding gives bool"},
@@ -205,12 +214,17 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
          "unknown sound 'clik'"},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
          "test.json: /objects/0/colour: unknown key 'colour' in an object; known:"},
-        {"object without a name", R"({"objects": [{"tag": "x"}]})", "test.json: /objects/0/name: an object needs a \"name\" text"},
-        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "expected a layer number from 0 to 31"},
-        {"unknown prefab", R"({"objects": [{"prefab": "trucks/nope"}]})", "test.json: /objects/0/prefab: unknown prefab 'trucks/nope'"},
-        {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "mood": "sleepy"}]}]})",
+        {"object without a name", R"({"objects": [{"tag": "x"}]})",
+         "test.json: /objects/0/name: an object needs a \"name\" text"},
+        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})",
+         "expected a layer number from 0 to 31"},
+        {"unknown prefab", R"({"objects": [{"prefab": "trucks/nope"}]})",
+         "test.json: /objects/0/prefab: unknown prefab 'trucks/nope'"},
+        {"bad enum",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "mood": "sleepy"}]}]})",
          "expected one of calm, busy, found \"sleepy\""},
-        {"static field", R"({"objects": [{"name": "A", "components": [{"type": "Camera", "enabled": 3}]}]})",
+        {"static field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Camera", "enabled": 3}]}]})",
          "/objects/0/components/0/enabled: expected true or false"},
     };
     for (const auto& c : cases) {
@@ -244,7 +258,8 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndExtraChildren) {
     EXPECT_EQ(plain->transform().position(), (Vec3{5, 0, 0}));
     EXPECT_EQ(red->transform().position(), (Vec3{9, 1, 0}));
     EXPECT_EQ(plain->get<Everything>().count, 1);
-    EXPECT_EQ(plain->get<Everything>().target.get(), e.find("/Truck/Lock")) << "prefab paths are its own";
+    EXPECT_EQ(plain->get<Everything>().target.get(), e.find("/Truck/Lock"))
+        << "prefab paths are its own";
     EXPECT_EQ(red->get<Everything>().count, 2);
     EXPECT_EQ(red->get<Everything>().target.get(), e.find("/Slots"));
     EXPECT_EQ(red->get<Everything>().dots[1].get(), e.find("/Red/Wheel#1"));
@@ -261,7 +276,10 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndExtraChildren) {
 }
 
 TEST_F(SceneLoaderTest, PrefabFaultsNameThePrefabFile) {
-    writePrefab("bad", json::parse(R"({"name": "Bad", "children": [{"name": "X", "components": [{"type": "Everything", "flag": 1}]}]})"));
+    writePrefab(
+        "bad",
+        json::parse(
+            R"({"name": "Bad", "children": [{"name": "X", "components": [{"type": "Everything", "flag": 1}]}]})"));
     writePrefab("loop", json::parse(R"({"name": "Loop", "children": [{"prefab": "loop"}]})"));
     try {
         loader->instantiate(e, "bad", nullptr);
@@ -283,7 +301,8 @@ TEST(JsonFileTest, SyntaxErrorsNameTheFile) {
         readJsonFile(f);
         FAIL();
     } catch (const ContentError& err) {
-        EXPECT_NE(std::string(err.what()).find("broken_scene.json: /: is not valid JSON"), std::string::npos);
+        EXPECT_NE(std::string(err.what()).find("broken_scene.json: /: is not valid JSON"),
+                  std::string::npos);
     }
     fs::remove(f);
 }

@@ -22,8 +22,8 @@ TEST_F(HierarchyTest, EulerAnglesReadBackInZeroTo360) {
         Vec3 set, read;
     };
     const std::vector<Case> cases = {
-        {{0, 0, -75}, {0, 0, 285}},  {{0, 0, 360}, {0, 0, 0}},     {{0, 0, 725}, {0, 0, 5}},
-        {{-90, 0, 0}, {270, 0, 0}},  {{0, -0.0f, 0}, {0, 0, 0}},  {{10, 20, 30}, {10, 20, 30}},
+        {{0, 0, -75}, {0, 0, 285}}, {{0, 0, 360}, {0, 0, 0}},   {{0, 0, 725}, {0, 0, 5}},
+        {{-90, 0, 0}, {270, 0, 0}}, {{0, -0.0f, 0}, {0, 0, 0}}, {{10, 20, 30}, {10, 20, 30}},
     };
     auto& o = e.createObject("O");
     for (const auto& c : cases) {
@@ -84,10 +84,12 @@ TEST_F(HierarchyTest, ReparentingKeepsTheWorldPose) {
 TEST_F(HierarchyTest, SiblingOrderCanBeReadAndChanged) {
     auto& p = e.createObject("P");
     std::vector<SceneObject*> kids;
-    for (const char* n : {"a", "b", "c", "d"}) kids.push_back(&e.createObject(n, &p));
+    for (const char* n : {"a", "b", "c", "d"})
+        kids.push_back(&e.createObject(n, &p));
     auto names = [&] {
         std::string s;
-        for (auto* c : p.children()) s += c->name();
+        for (auto* c : p.children())
+            s += c->name();
         return s;
     };
     EXPECT_EQ(kids[2]->siblingIndex(), 2);

@@ -35,9 +35,9 @@ TEST_F(LifecycleTest, SceneObjectsWakeEnableThenStartBeforeTheirFirstFrame) {
         addRecorder(off, "off").setEnabled(false);
     });
     e.runFrame();
-    EXPECT_EQ(journal.take(), (Lines{"root:awake", "root:enable", "child:awake", "child:enable",
-                                     "off:awake", "root:start", "child:start", "root:frame",
-                                     "child:frame"}));
+    EXPECT_EQ(journal.take(),
+              (Lines{"root:awake", "root:enable", "child:awake", "child:enable", "off:awake",
+                     "root:start", "child:start", "root:frame", "child:frame"}));
     e.runFrame();
     EXPECT_EQ(journal.take(), (Lines{"root:frame", "child:frame"}));
 }
@@ -108,8 +108,8 @@ TEST_F(LifecycleTest, DestructionHappensAtTheEndOfTheFrame) {
     EXPECT_TRUE(ref.valid()) << "still there until the frame ends";
     EXPECT_TRUE(journal.take().empty());
     e.runFrame();
-    EXPECT_EQ(journal.take(), (Lines{"parent:disable", "child:disable", "parent:destroy",
-                                     "child:destroy"}));
+    EXPECT_EQ(journal.take(),
+              (Lines{"parent:disable", "child:disable", "parent:destroy", "child:destroy"}));
     EXPECT_FALSE(ref.valid());
     EXPECT_FALSE(script.valid());
     EXPECT_THROW(script->Ping(), MissingReference);

@@ -9,7 +9,9 @@ namespace {
 
 enum class Motion { position = 0, rotation = 1, scale = 2 };
 void describeEnum(EnumType<Motion>& t) {
-    t.value("position", Motion::position).value("rotation", Motion::rotation).value("scale", Motion::scale);
+    t.value("position", Motion::position)
+        .value("rotation", Motion::rotation)
+        .value("scale", Motion::scale);
 }
 
 struct Step {
@@ -59,7 +61,9 @@ public:
 class BigPanel : public Panel {
 public:
     int extra = 0;
-    static void describe(ScriptType<BigPanel>& t) { t.base<Panel>().field("extra", &BigPanel::extra); }
+    static void describe(ScriptType<BigPanel>& t) {
+        t.base<Panel>().field("extra", &BigPanel::extra);
+    }
 };
 
 TEST(ReflectionTest, TypeNamesAreTheUnqualifiedClassNames) {
@@ -122,10 +126,8 @@ TEST(ReflectionTest, MethodsAreCalledByNameWithTheirArgument) {
         ArgKind kind;
     };
     const std::vector<Case> cases = {
-        {"Show", {}, ArgKind::None},
-        {"Load", std::string("2SelectionScene"), ArgKind::Text},
-        {"Pick", 3, ArgKind::Int},
-        {"Fade", 0.5f, ArgKind::Float},
+        {"Show", {}, ArgKind::None},     {"Load", std::string("2SelectionScene"), ArgKind::Text},
+        {"Pick", 3, ArgKind::Int},       {"Fade", 0.5f, ArgKind::Float},
         {"Toggle", true, ArgKind::Bool},
     };
     for (const auto& c : cases) {
@@ -147,7 +149,8 @@ TEST(ReflectionTest, UnknownNamesSayWhatIsKnown) {
         t.requireMethod("Shwo");
         FAIL();
     } catch (const ReflectionError& err) {
-        EXPECT_STREQ(err.what(), "no method 'Shwo' on Panel; known: Show, Load, Pick, Fade, Toggle");
+        EXPECT_STREQ(err.what(),
+                     "no method 'Shwo' on Panel; known: Show, Load, Pick, Fade, Toggle");
     }
     EXPECT_THROW(t.requireField("buton"), ReflectionError);
     TypeCatalogue::global().add(t);

@@ -44,7 +44,8 @@ struct SceneTest : ::testing::Test {
             en.createObject("Sound").add<Keeper>();
             addRecorder(en.createObject("MenuThing"), "menu");
         });
-        e.scenes().add("Play", [](Engine& en) { addRecorder(en.createObject("PlayThing"), "play"); });
+        e.scenes().add("Play",
+                       [](Engine& en) { addRecorder(en.createObject("PlayThing"), "play"); });
         e.scenes().add("Broken", [](Engine& en) {
             addRecorder(en.createObject("Half"), "half");
             throw std::runtime_error("/objects/3/components/0: unknown component type 'Sprit'");
@@ -128,7 +129,8 @@ TEST_F(SceneTest, UnknownOrBrokenScenesLeaveTheGameWhereItIs) {
     EXPECT_EQ(journal.take(), (Lines{"menu:frame"})) << "the half-built scene never woke";
     EXPECT_TRUE(e.log().contains("cannot load scene 'Nowhere': no such scene", mark));
     EXPECT_TRUE(e.log().contains(
-        "scene 'Broken' failed to load: /objects/3/components/0: unknown component type 'Sprit'", mark));
+        "scene 'Broken' failed to load: /objects/3/components/0: unknown component type 'Sprit'",
+        mark));
     EXPECT_EQ(e.log().count(LogLevel::Error, mark), 2u);
     e.runFrame();
     EXPECT_EQ(journal.take(), (Lines{"menu:frame"}));

@@ -84,7 +84,8 @@ TEST_F(TimeTest, CancelledAndUnknownCallsDoNotRun) {
     t->callLater("Tickk", 0.1f);
     t->callLater("Say", 0.1f);  // takes an argument: not callable later
     EXPECT_EQ(e.log().count(LogLevel::Error, mark), 2u);
-    EXPECT_TRUE(e.log().contains("no method 'Tickk' without argument on Timed; known: Tick, Tock, Say"));
+    EXPECT_TRUE(
+        e.log().contains("no method 'Tickk' without argument on Timed; known: Tick, Tock, Say"));
     e.runFor(0.5f);
     EXPECT_EQ(framesOf("Tick").size(), 0u);
     EXPECT_EQ(framesOf("Tock").size(), 1u);
@@ -96,10 +97,8 @@ TEST_F(TimeTest, WaitsLastAtLeastOneFrameAndAddUpExactly) {
         std::vector<std::uint64_t> frames;  // frame of each step, started in frame 1
     };
     const std::vector<Case> cases = {
-        {{0.0f}, {2}},
-        {{0.0f, 0.0f, 0.0f}, {2, 3, 4}},
-        {{0.2f}, {13}},
-        {{0.2f, 0.2f, 0.5f}, {13, 25, 55}},
+        {{0.0f}, {2}},   {{0.0f, 0.0f, 0.0f}, {2, 3, 4}},
+        {{0.2f}, {13}},  {{0.2f, 0.2f, 0.5f}, {13, 25, 55}},
         {{0.001f}, {2}},
     };
     for (const auto& c : cases) {
@@ -108,7 +107,8 @@ TEST_F(TimeTest, WaitsLastAtLeastOneFrameAndAddUpExactly) {
         t->startSequence(t->waits(c.delays));
         e.runFor(1.5f);
         std::vector<std::uint64_t> relative;
-        for (auto f : framesOf("step")) relative.push_back(f - start + 1);
+        for (auto f : framesOf("step"))
+            relative.push_back(f - start + 1);
         EXPECT_EQ(relative, c.frames) << "delays[0] = " << c.delays[0];
     }
 }

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "engine/render/render_system.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/render/clip_regions.h"
-#include "engine/render/render_system.h"
 #include "engine/render/sdl_painter.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
@@ -57,7 +57,8 @@ struct ScreenshotTest : ::testing::Test {
     // The pixel at a world point (the camera sits at the origin, 100 px a unit).
     std::array<int, 4> at(float x, float y) {
         std::uint8_t p[4] = {};
-        EXPECT_TRUE(painter->pixel(static_cast<int>(960 + x * 100), static_cast<int>(540 + y * 100), p));
+        EXPECT_TRUE(
+            painter->pixel(static_cast<int>(960 + x * 100), static_cast<int>(540 + y * 100), p));
         return {p[0], p[1], p[2], p[3]};
     }
 };
@@ -93,15 +94,18 @@ TEST_F(ScreenshotTest, SortingAlphaMirroringAndMasksShowInThePixels) {
     std::string error;
     ASSERT_TRUE(painter->savePng(dir / "shot.png", error)) << error;
 
-    EXPECT_EQ(at(-5.75f, 3), (std::array<int, 4>{0, 255, 0, 255})) << "the higher sorting order on top";
-    EXPECT_EQ(at(-5.1f, 3), (std::array<int, 4>{255, 0, 0, 255})) << "red where green does not reach";
+    EXPECT_EQ(at(-5.75f, 3), (std::array<int, 4>{0, 255, 0, 255}))
+        << "the higher sorting order on top";
+    EXPECT_EQ(at(-5.1f, 3), (std::array<int, 4>{255, 0, 0, 255}))
+        << "red where green does not reach";
     auto ghost = at(-2, 3);
     EXPECT_NEAR(ghost[0], 128, 3) << "half transparent";
     EXPECT_EQ(at(1.75f, 3)[0], 255) << "left half red";
     EXPECT_EQ(at(2.25f, 3)[2], 255) << "right half blue";
     EXPECT_EQ(at(4.75f, 3)[2], 255) << "mirrored: left half blue";
     EXPECT_EQ(at(5.25f, 3)[0], 255) << "mirrored: right half red";
-    EXPECT_EQ(at(-0.25f, -2), (std::array<int, 4>{255, 255, 0, 255})) << "outside the mask it shows";
+    EXPECT_EQ(at(-0.25f, -2), (std::array<int, 4>{255, 255, 0, 255}))
+        << "outside the mask it shows";
     EXPECT_EQ(at(0.25f, -2), (std::array<int, 4>{0, 0, 0, 255})) << "inside the mask it is gone";
 }
 
@@ -110,7 +114,8 @@ TEST(ClipRegionsTest, InsideAndOutsideCoverTheAreaExactlyOnce) {
     const std::vector<ScreenRect> masks{{50, 0, 150, 100}, {20, 20, 40, 40}, {30, 30, 60, 60}};
     auto areaOf = [](const std::vector<ScreenRect>& rs) {
         float a = 0;
-        for (const auto& r : rs) a += (r.x1 - r.x0) * (r.y1 - r.y0);
+        for (const auto& r : rs)
+            a += (r.x1 - r.x0) * (r.y1 - r.y0);
         return a;
     };
     auto inside = insideMasks(area, masks);

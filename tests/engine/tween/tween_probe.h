@@ -11,7 +11,7 @@
 namespace engine::testing {
 
 class TweenProbe : public Script {
-  public:
+public:
     std::vector<std::string> calls;  // "Done@60"
     std::vector<float> steps;
     std::function<void()> onAgain;

@@ -14,10 +14,10 @@ struct UiEventsTest : ::testing::Test, UiWorld {};
 
 // Notes the UI's current selection on each of its frames.
 class SelectionWatcher : public Script {
-  public:
+public:
     std::vector<std::string> seen;
 
-  protected:
+protected:
     void onFrame() override {
         SceneObject* s = engine().module<UiSystem>().selection();
         seen.push_back(s ? s->name() : "(none)");

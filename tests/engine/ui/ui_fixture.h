@@ -25,7 +25,7 @@ namespace engine::testing {
 
 /// Notes the bound calls and pointer hooks it receives, with the frame: "Clicked@2".
 class UiProbe : public Script {
-  public:
+public:
     static inline std::vector<std::string>* journal = nullptr;
     std::string label = "probe";
     std::function<void()> onClicked;
@@ -54,7 +54,7 @@ class UiProbe : public Script {
 
     Vec3 lastWorld{};
 
-  private:
+private:
     void note(const std::string& what) {
         if (journal)
             journal->push_back(label + "." + what + "@" + std::to_string(time().frameCount()));
@@ -63,7 +63,7 @@ class UiProbe : public Script {
 
 /// Answers pointer picks from screen-space boxes, nearest first.
 class FakePicker : public Module, public PointerPicker {
-  public:
+public:
     struct Box {
         SceneObject* object;
         Vec2 min, max;

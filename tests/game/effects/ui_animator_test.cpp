@@ -1,3 +1,5 @@
+#include "game/effects/ui_animator.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/camera.h"
@@ -6,7 +8,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "game/effects/ui_animator.h"
 
 namespace game {
 namespace {
@@ -37,7 +38,8 @@ struct UiAnimatorTest : ::testing::Test {
         e.runFrame();  // the element wakes and enables: on-start descriptions begin
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) e.runFrame();
+        for (int i = 0; i < n; ++i)
+            e.runFrame();
     }
     Vec3 scale() const { return element->transform().localScale(); }
     Vec3 anchored() const { return element->get<engine::RectTransform>().anchoredPosition(); }

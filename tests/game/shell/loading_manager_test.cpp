@@ -21,7 +21,8 @@ struct LoadingScreenTest : testing::GameFixture {
     }
     std::string dots() {
         std::string s;
-        for (int i = 0; i < 3; ++i) s += find("/Canvas/LoadingPanel").child(i).activeSelf() ? '1' : '0';
+        for (int i = 0; i < 3; ++i)
+            s += find("/Canvas/LoadingPanel").child(i).activeSelf() ? '1' : '0';
         return s;
     }
 };
@@ -34,9 +35,9 @@ TEST_F(LoadingScreenTest, TheDotsFollowTheirStepsAndTheButtonShowsAt3Point3Secon
         float at;
         const char* dots;
     };
-    const Step steps[] = {{0.1f, "000"}, {0.2f, "100"}, {0.4f, "110"}, {0.6f, "111"}, {1.1f, "100"},
-                          {1.3f, "110"}, {1.5f, "111"}, {2.0f, "100"}, {2.2f, "110"}, {2.4f, "111"},
-                          {2.9f, "100"}, {3.1f, "110"}};
+    const Step steps[] = {{0.1f, "000"}, {0.2f, "100"}, {0.4f, "110"}, {0.6f, "111"},
+                          {1.1f, "100"}, {1.3f, "110"}, {1.5f, "111"}, {2.0f, "100"},
+                          {2.2f, "110"}, {2.4f, "111"}, {2.9f, "100"}, {3.1f, "110"}};
     int frame = 0;  // frames run since the start frame
     for (const Step& s : steps) {
         const int target = static_cast<int>(std::lround(s.at * 60));
@@ -51,7 +52,8 @@ TEST_F(LoadingScreenTest, TheDotsFollowTheirStepsAndTheButtonShowsAt3Point3Secon
     frames(1);
     EXPECT_FALSE(find("/Canvas/LoadingPanel").activeSelf());
     EXPECT_TRUE(find("/Canvas/NextButton").activeSelf());
-    EXPECT_TRUE(e().module<engine::TweenSystem>().isTweening(find("/Canvas/NextButton"), engine::TweenKind::Scale));
+    EXPECT_TRUE(e().module<engine::TweenSystem>().isTweening(find("/Canvas/NextButton"),
+                                                             engine::TweenKind::Scale));
     seconds(0.15f);
     EXPECT_LT(find("/Canvas/NextButton").transform().localScale().x, 1.0f) << "it pulses";
 }
@@ -71,8 +73,8 @@ TEST_F(LoadingScreenTest, ThePlateAnnouncesAnAdvertOnlyWhenOneIsDueAndTheDeviceI
         bool online, due;
         const char* plate;
     };
-    for (const Case c : {Case{true, true, "plate_ad"}, Case{false, true, "plate"}, Case{true, false, "plate"},
-                         Case{false, false, "plate"}}) {
+    for (const Case c : {Case{true, true, "plate_ad"}, Case{false, true, "plate"},
+                         Case{true, false, "plate"}, Case{false, false, "plate"}}) {
         enter(c.online, c.due);
         EXPECT_EQ(find("/Canvas/LoadingPanel").get<engine::Image>().sprite->name, c.plate)
             << "online " << c.online << ", due " << c.due;
@@ -95,7 +97,8 @@ TEST_F(LoadingScreenTest, MachineLoopsStopButTheMusicAndTheTruckGoOn) {
     }
     EXPECT_EQ(channel("loopSource").clip, clip("BGSound"));
     seconds(1.5f);
-    EXPECT_LT(find("/Canvas/Truck").transform().localScale().x, 1.0f) << "the truck bobs after 1.2 s";
+    EXPECT_LT(find("/Canvas/Truck").transform().localScale().x, 1.0f)
+        << "the truck bobs after 1.2 s";
 }
 
 TEST_F(LoadingScreenTest, TheNextButtonOpensTheStoredSceneOrTheMenuWhenThereIsNone) {
@@ -108,7 +111,9 @@ TEST_F(LoadingScreenTest, TheNextButtonOpensTheStoredSceneOrTheMenuWhenThereIsNo
         auto mark = e().log().nextSequence();
         passLoadingScreen();
         EXPECT_TRUE(waitForScene("0MainScene", 0.1f)) << "'" << bad << "'";
-        EXPECT_EQ(logCount("the next scene '" + std::string(bad) + "' is not a scene of the game", mark), 1);
+        EXPECT_EQ(
+            logCount("the next scene '" + std::string(bad) + "' is not a scene of the game", mark),
+            1);
     }
 }
 

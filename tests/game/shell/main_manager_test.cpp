@@ -1,3 +1,5 @@
+#include "game/shell/main_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/animation/animation.h"
@@ -5,7 +7,6 @@
 #include "engine/platform/settings.h"
 #include "engine/platform/simulated_ad_network.h"
 #include "engine/render/particle_effect.h"
-#include "game/shell/main_manager.h"
 #include "tests/game/game_fixture.h"
 
 namespace game {

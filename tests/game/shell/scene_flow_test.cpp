@@ -1,7 +1,8 @@
+#include "game/shell/scene_flow.h"
+
 #include <gtest/gtest.h>
 
 #include "game/shell/main_manager.h"
-#include "game/shell/scene_flow.h"
 #include "tests/game/game_fixture.h"
 
 namespace game {
@@ -26,12 +27,14 @@ TEST(SceneFlowTest, StageChainsFollowTheTruckKinds) {
         {"3assemblingscenecementmixer", "", ""},  // names compare exactly
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(nextStage(kAssemblingToRefuelling, c.active).value_or(""), c.refuelling) << c.active;
+        EXPECT_EQ(nextStage(kAssemblingToRefuelling, c.active).value_or(""), c.refuelling)
+            << c.active;
         EXPECT_EQ(nextStage(kRefuellingToWork, c.active).value_or(""), c.work) << c.active;
         EXPECT_EQ(scenes::isAssembling(c.active), !c.refuelling.empty()) << c.active;
     }
     EXPECT_EQ(scenes::catalogue().size(), 24u);
-    for (auto name : scenes::catalogue()) EXPECT_TRUE(scenes::isKnown(name));
+    for (auto name : scenes::catalogue())
+        EXPECT_TRUE(scenes::isKnown(name));
     EXPECT_FALSE(scenes::isKnown("12MiniGame3"));
 }
 
@@ -45,7 +48,8 @@ TEST_F(SceneFlowGameTest, EveryCatalogueSceneShipsAndLoadsCleanly) {
         e().loadScene(name);
         frames(2);
         EXPECT_EQ(e().activeSceneName(), name);
-        EXPECT_EQ(e().log().count(engine::LogLevel::Error, mark), 0u) << name << ": " << e().log().lines().back().text;
+        EXPECT_EQ(e().log().count(engine::LogLevel::Error, mark), 0u)
+            << name << ": " << e().log().lines().back().text;
     }
 }
 

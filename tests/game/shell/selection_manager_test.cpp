@@ -1,10 +1,11 @@
+#include "game/shell/selection_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/settings.h"
 #include "engine/platform/simulated_ad_network.h"
 #include "engine/ui/button.h"
 #include "game/shell/main_manager.h"
-#include "game/shell/selection_manager.h"
 #include "game/shell/trucks_slots.h"
 #include "tests/game/game_fixture.h"
 
@@ -14,7 +15,9 @@ namespace {
 using engine::SceneObject;
 
 struct CarouselTest : testing::GameFixture {
-    SelectionManager& carousel() { return find("/Managers/SelectionManager").get<SelectionManager>(); }
+    SelectionManager& carousel() {
+        return find("/Managers/SelectionManager").get<SelectionManager>();
+    }
     SceneObject& truck(const std::string& name) { return find("/Canvas/Trucks/" + name); }
     bool pressable(SceneObject& o) { return o.get<engine::Button>().interactable; }
     bool arrows() {
@@ -65,7 +68,8 @@ TEST_F(CarouselTest, FiveForwardTurnsOrOneEachWayBringEveryTruckBackWithItsRecor
     start("2SelectionScene");
     const auto initial = poses();
     EXPECT_EQ(initial.at("CementMixer").current, "Slot_1");
-    for (int i = 0; i < 5; ++i) turn(true);
+    for (int i = 0; i < 5; ++i)
+        turn(true);
     expectSame(initial, poses());
     turn(true);
     turn(false);
@@ -172,7 +176,8 @@ TEST_F(CarouselTest, PressingTheFrontTruckStoresItsSceneAndTheFlags) {
             carousel().loadSelectedScene(c.scene);
             EXPECT_EQ(MainManager::selectedSceneName, c.scene);
             EXPECT_EQ(MainManager::showAdNow, c.advert) << c.scene;
-            EXPECT_EQ(SelectionManager::shwoRedTruckWashingScene, c.dropSide.value_or(before)) << c.scene;
+            EXPECT_EQ(SelectionManager::shwoRedTruckWashingScene, c.dropSide.value_or(before))
+                << c.scene;
             EXPECT_EQ(e().clock().timeScale(), 1.0f);
         }
     start("2SelectionScene");

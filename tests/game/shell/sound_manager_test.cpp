@@ -1,6 +1,7 @@
+#include "game/shell/sound_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "game/shell/sound_manager.h"
 #include "tests/game/game_fixture.h"
 
 namespace game {
@@ -48,7 +49,8 @@ TEST_F(SoundManagerTest, OnlyTheFirstSoundManagerRegistersAndItSurvivesEveryScen
         frames(2);
         EXPECT_EQ(SoundManager::instance.get(), first) << scene;
     }
-    EXPECT_EQ(e().findObjectsOfType<SoundManager>().size(), 2u) << "the menu's new copy lives with its scene";
+    EXPECT_EQ(e().findObjectsOfType<SoundManager>().size(), 2u)
+        << "the menu's new copy lives with its scene";
     // The copy plays nothing: only the registered one has ever started the music.
     for (SoundManager* copy : e().findObjectsOfType<SoundManager>())
         if (copy != first) {
@@ -60,7 +62,8 @@ TEST_F(SoundManagerTest, ACheerIsDrawnFromTheListAndAnEmptyListMeansNoCheer) {
     start();
     SoundManager& s = sound();
     std::set<std::string> heard;
-    for (int i = 0; i < 60; ++i) heard.insert(s.randomCheer()->name);
+    for (int i = 0; i < 60; ++i)
+        heard.insert(s.randomCheer()->name);
     EXPECT_EQ(heard, (std::set<std::string>{"cheer1", "cheer2", "cheer3"}));
     s.cheerUpSounds.clear();
     EXPECT_EQ(s.randomCheer(), nullptr);
