@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -19,6 +20,7 @@ namespace engine {
 class Component;
 class Engine;
 class SceneObject;
+struct FieldInfo;
 
 /// A scenario line that cannot be understood; exit code 2.
 struct ScenarioSyntaxError {
@@ -126,6 +128,8 @@ private:
     void execute(const ScenarioCommand& c);
     SceneObject* resolve(const ObjectSpec& spec, std::string& why);
     SceneObject& require(const ObjectSpec& spec);
+    /// "Type.field" of the first script of that type (or a static): the field and its address.
+    std::pair<const FieldInfo*, void*> namedField(const std::string& name);
     void frames(long n);
     void expectation(const ScenarioCommand& c);
     [[noreturn]] void fail(std::string expected, std::string found);

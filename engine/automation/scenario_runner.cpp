@@ -66,6 +66,17 @@ const Component* pictureOf(SceneObject& o) {
     return componentNamed(o, "SpriteRenderer");
 }
 
+// The first component of that type in the loaded scenes, inactive objects included.
+Component* firstOfType(const Engine& e, const TypeInfo& t) {
+    Component* found = nullptr;
+    e.forEachObject(
+        [&](SceneObject& o) {
+            if (!found) found = o.find(t);
+        },
+        true);
+    return found;
+}
+
 bool jsonClose(const json& a, const json& b) {
     if (a.is_number() && b.is_number()) return std::fabs(a.get<double>() - b.get<double>()) < 1e-4;
     if (a.is_array() && b.is_array()) {
@@ -198,11 +209,7 @@ SceneObject* ScenarioRunner::resolve(const ObjectSpec& spec, std::string& why) {
                     return nullptr;
                 }
             } else if (!f->isStatic) {
-                e.forEachObject(
-                    [&](SceneObject& o) {
-                        if (!owner) owner = o.find(*t);
-                    },
-                    true);
+                owner = firstOfType(e, *t);
                 if (!owner) {
                     why = "no " + spec.type + " in the loaded scenes";
                     return nullptr;
@@ -250,6 +257,20 @@ SceneObject* ScenarioRunner::resolve(const ObjectSpec& spec, std::string& why) {
         }
     }
     return nullptr;
+}
+
+std::pair<const FieldInfo*, void*> ScenarioRunner::namedField(const std::string& name) {
+    const auto dot = name.find('.');
+    const TypeInfo* t = TypeCatalogue::global().find(name.substr(0, dot));
+    const FieldInfo* f =
+        t && dot != std::string::npos ? t->findField(name.substr(dot + 1)) : nullptr;
+    if (!f) fail("a field " + name, "no such field");
+    Component* owner = nullptr;
+    if (!f->isStatic) {
+        owner = firstOfType(host_.engine(), *t);
+        if (!owner) fail("a " + t->name + " in the loaded scenes", "none");
+    }
+    return {f, f->address(owner)};
 }
 
 SceneObject& ScenarioRunner::require(const ObjectSpec& spec) {
@@ -386,19 +407,10 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
             if (auto dot = want.find('.'); dot != std::string::npos && !want.empty() &&
                                            std::isupper(static_cast<unsigned char>(want[0]))) {
                 // Type.field: the name of the sprite held in that field.
-                const TypeInfo* t = TypeCatalogue::global().find(want.substr(0, dot));
-                const FieldInfo* f = t ? t->findField(want.substr(dot + 1)) : nullptr;
-                if (!f || f->type->kind != ValueKind::Sprite)
-                    fail("a sprite field " + want, "none");
-                Component* owner = nullptr;
-                if (!f->isStatic)
-                    e.forEachObject(
-                        [&](SceneObject& x) {
-                            if (!owner) owner = x.find(*t);
-                        },
-                        true);
-                if (!f->isStatic && !owner) fail("a " + t->name + " in the loaded scenes", "none");
-                want = spriteName(*static_cast<const Sprite*>(f->address(owner)));
+                auto [f, at] = namedField(want);
+                if (f->type->kind != ValueKind::Sprite)
+                    fail("a sprite field " + want, f->type->name);
+                want = spriteName(*static_cast<const Sprite*>(at));
             }
             const Sprite* s = fieldOf<Sprite>(pic, "sprite", ValueKind::Sprite);
             std::string got = s ? spriteName(*s) : "";
@@ -444,22 +456,9 @@ void ScenarioRunner::expectation(const ScenarioCommand& c) {
             if (!ok) fail(what + fmt(want, n), what + fmt(got, n));
         }
     } else if (v == "expect field") {
-        ObjectSpec spec;
         const std::string& name = w[0];
-        auto dot = name.find('.');
-        const TypeInfo* t = TypeCatalogue::global().find(name.substr(0, dot));
-        const FieldInfo* f = t ? t->findField(name.substr(dot + 1)) : nullptr;
-        if (!f) fail("a field " + name, "no such field");
-        Component* owner = nullptr;
-        if (!f->isStatic) {
-            e.forEachObject(
-                [&](SceneObject& x) {
-                    if (!owner) owner = x.find(*t);
-                },
-                true);
-            if (!owner) fail("a " + t->name + " in the loaded scenes", "none");
-        }
-        json got = writeValue(*f->type, f->address(owner));
+        auto [f, at] = namedField(name);
+        json got = writeValue(*f->type, at);
         json want;
         try {
             want = json::parse(w[1]);
