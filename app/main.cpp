@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
+    // Before anything loads, so a run that cannot show a window says so at once.
+    if (!options.host.headless && !app::openDisplay()) {
+        std::cerr << app::kNoDisplay << "\n";
+        return 1;
+    }
     if (options.host.assets.empty()) options.host.assets = app::defaultAssetFolder(argv[0]);
     std::optional<TemporaryFolder> fresh;
     if (options.host.headless && !options.host.data) {

@@ -23,6 +23,8 @@ const char* usage() {
            "frame\n"
            "  --quit-after N     in a window: close after N frames (for checks under a virtual "
            "display)\n"
+           "  --fullscreen       in a window: start on the whole screen (F11 switches back and "
+           "forth)\n"
            "  --quiet            no debug log on stderr\n";
 }
 
@@ -66,6 +68,8 @@ Options parseOptions(int argc, char** argv) {
             o.frames = o.window.screenshotFrames = static_cast<int>(number(i));
         else if (a == "--quit-after")
             o.window.maxFrames = number(i);
+        else if (a == "--fullscreen")
+            o.window.fullscreen = true;
         else if (a == "--quiet")
             o.host.quiet = true;
         else if (a == "--help" || a == "-h")

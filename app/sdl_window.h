@@ -1,6 +1,6 @@
-// The desktop window: SDL2 video, input events turned into the input module's events (mouse and
-// touch to the pointer, Escape and the Android back key to the back key, focus loss to a
-// release), drawing at the display's refresh rate, and the advert card over the game.
+// The desktop window: SDL2 video letterboxed to the 1920 x 1080 picture, in a window or on the
+// whole desktop, input through SdlInputSource, paced to the display's refresh rate, and the
+// advert card over the game.
 #pragma once
 
 #include <filesystem>
@@ -15,8 +15,16 @@ struct WindowOptions {
     int height = 720;
     std::optional<std::filesystem::path> screenshot;  ///< written after `screenshotFrames`
     int screenshotFrames = 120;
-    long maxFrames = 0;  ///< 0: until the window closes (a limit is for checking under Xvfb)
+    long maxFrames = 0;       ///< 0: until the window closes (a limit is for checking under Xvfb)
+    bool fullscreen = false;  ///< start on the whole desktop (F11 toggles either way)
 };
+
+/// What a run without --headless says when no window can be shown.
+inline constexpr const char* kNoDisplay = "no display: run it on a desktop, or use --headless";
+
+/// Starts SDL's video on a driver that shows windows; false, with video stopped again, when there
+/// is none (no X or Wayland display) or SDL could only fall back to a driver that draws nowhere.
+bool openDisplay();
 
 /// Runs the game in a window until it is closed or the game quits; returns the exit code.
 int runWindow(GameHost& host, const WindowOptions& options);
