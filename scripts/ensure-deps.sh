@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-dejavu-core
 )
-if [[ "${1:-}" == "--with-display" ]]; then packages+=(xvfb xauth xdotool); fi
+if [[ "${1:-}" == "--with-display" ]]; then packages+=(xvfb xauth xdotool sqlite3); fi
 
 missing=()
 for p in "${packages[@]}"; do

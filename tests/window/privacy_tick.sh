@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Plays in the real window under a virtual X display with real pointer clicks: on a first run,
+# the privacy notice's tick is clicked where it shows, in a 1280 x 720, a 1920 x 1080 and a 5:4
+# window (the last two reached by resizing the window), and the game must have taken the click.
+# Needs Xvfb, xdotool and sqlite3 (scripts/ensure-deps.sh --with-display).
+# Usage: tests/window/privacy_tick.sh [path/to/truckyard]   (TRUCKYARD_XDISPLAY=:N picks the display)
+set -euo pipefail
+exe=${1:-build/dev/app/truckyard}
+work=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+    [[ -n "$game" ]] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [[ -n "${TRUCKYARD_XDISPLAY:-}" ]]; then
+    display=$TRUCKYARD_XDISPLAY
+    Xvfb "$display" -screen 0 2000x1300x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+else
+    Xvfb -displayfd 3 -screen 0 2000x1300x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+    display=:$(cat "$work/display")
+fi
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The tick's centre in the 1920 x 1080 picture, counted from the top left.
+tick_x=960
+tick_y=770
+
+failed=0
+for size in 1280x720 1920x1080 1000x800; do
+    w=${size%x*}
+    h=${size#*x}
+    data="$work/data-$size"
+    mkdir -p "$data"
+    "$exe" --data "$data" --quiet >"$work/game-$size.log" 2>&1 &
+    game=$!
+    window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
+    xdotool windowsize --sync "$window" "$w" "$h" 2>/dev/null || xdotool windowsize "$window" "$w" "$h"
+    sleep 1.5  # the menu settles and the notice shows
+    read -r gw gh < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+    # Where the tick shows in the window: the picture is scaled to fit and centred.
+    read -r x y < <(awk -v w="$gw" -v h="$gh" -v tx="$tick_x" -v ty="$tick_y" 'BEGIN {
+        s = w / 1920 < h / 1080 ? w / 1920 : h / 1080
+        printf "%d %d\n", (w - 1920 * s) / 2 + tx * s, (h - 1080 * s) / 2 + ty * s }')
+    xdotool mousemove --window "$window" "$x" "$y" click 1
+    sleep 0.5
+    kill "$game"
+    wait "$game" 2>/dev/null || true
+    game=""
+    taken=$(sqlite3 "$data/settings.db" "select value from settings where key = 'PrivacyPanelShownOnce'" 2>/dev/null || true)
+    if [[ "$gw" != "$w" || "$gh" != "$h" ]]; then
+        echo "privacy tick: the window is ${gw}x${gh}, not $size" >&2
+        failed=1
+    elif [[ "$taken" == "1" ]]; then
+        echo "privacy tick at $size: clicked at $x,$y, taken"
+    else
+        echo "privacy tick at $size: clicked at $x,$y, not taken" >&2
+        failed=1
+    fi
+done
+exit $failed
