@@ -116,12 +116,11 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    // A driver may claim vsync and not wait (a virtual display does not), so the loop always
-    // sleeps out the rest of a frame; with vsync the budget is a little short of a refresh, so
-    // a present that really waits for the display is never held back a whole refresh.
+    // A driver may claim vsync and not wait (a virtual display does not), so every frame is
+    // slept out to a refresh measured from its own start. A present that really waits ends at a
+    // refresh, just short of that mark, so the sleep is then no more than a rounding.
     const int rate = displayRate(window);
     const auto period = std::chrono::nanoseconds(1'000'000'000LL / rate);
-    const auto budget = vsync ? period * 9 / 10 : period;
     log.info(std::string("drawing with SDL's ") + info.name + " renderer, " + std::to_string(rate) +
              " frames a second" + (vsync ? " with vsync" : ""));
 
@@ -175,7 +174,7 @@ int runWindow(GameHost& host, const WindowOptions& options) {
             if (device.keepScreenAwake()) SDL_DisableScreenSaver();
             if (device.quitRequested() || (options.maxFrames > 0 && frame >= options.maxFrames))
                 running = false;
-            std::this_thread::sleep_until(now + budget);
+            std::this_thread::sleep_until(now + period);
         }
         host.render().setPainter(nullptr);
         host.input().useSource<engine::ScriptedInput>();
