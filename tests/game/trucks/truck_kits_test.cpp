@@ -337,28 +337,51 @@ TEST_F(TruckKits, AllFiveTrucksShowWholeInTheirColours) {
         {"hydraulic_hammer_world", {-3.4f, -3.0f, 0}, {0xF6, 0xC9, 0x0E}},
         {"road_roller_world", {3.6f, -3.0f, 0}, {0x2F, 0x7D, 0xE1}},
     };
-    for (const Case& c : cases) {
-        spawn(c.prefab, c.at, 0.6f);
-    }
+    std::vector<SceneObject*> trucks;
+    for (const Case& c : cases)
+        trucks.push_back(&spawn(c.prefab, c.at, 0.6f));
+    auto countColours = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.prefab);
+            // Pixels of the identity colour over the truck's frame (6 x 4 units at 0.6).
+            int hits = 0;
+            const auto centre = screen(c.at);
+            for (int y = centre.second - 120; y <= centre.second + 120; y += 2)
+                for (int x = centre.first - 180; x <= centre.first + 180; x += 2) {
+                    std::uint8_t p[4];
+                    if (!painter->pixel(x, y, p)) continue;
+                    if (std::abs(p[0] - c.rgb[0]) + std::abs(p[1] - c.rgb[1]) +
+                            std::abs(p[2] - c.rgb[2]) <
+                        30)
+                        ++hits;
+                }
+            EXPECT_GT(hits, 400);
+        }
+    };
     frames(1);
     draw();
     keep("all_trucks");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.prefab);
-        // Count pixels of the identity colour over the truck's frame (6 x 4 units at 0.6).
-        int hits = 0;
-        const auto centre = screen(c.at);
-        for (int y = centre.second - 120; y <= centre.second + 120; y += 2)
-            for (int x = centre.first - 180; x <= centre.first + 180; x += 2) {
-                std::uint8_t p[4];
-                if (!painter->pixel(x, y, p)) continue;
-                if (std::abs(p[0] - c.rgb[0]) + std::abs(p[1] - c.rgb[1]) +
-                        std::abs(p[2] - c.rgb[2]) <
-                    30)
-                    ++hits;
-            }
-        EXPECT_GT(hits, 400);
+    countColours();
+
+    // At work: wheels spinning, the chute and its tip out, the hammer down, the loader's boom up.
+    auto tilt = [&](int truck, const char* path, float z) {
+        at(*trucks[truck], path).transform().setLocalEulerAngles({0, 0, z});
+    };
+    tilt(0, "7", -13);
+    tilt(0, "7/1", 13);
+    tilt(1, "0", -40);
+    tilt(1, "0/0", 40);
+    tilt(3, "1", 0);
+    tilt(3, "1/0", 0);
+    for (SceneObject* t : trucks) {
+        t->get<ViberateObj>().setEnabled(true);
+        for (TyresRotater* w : t->findInChildren<TyresRotater>())
+            w->setEnabled(true);
     }
+    seconds(0.4f);
+    draw();
+    keep("all_trucks_at_work");
+    countColours();
 }
 
 }  // namespace
