@@ -182,11 +182,20 @@ TEST_F(TruckKits, EveryTruckHasTheChildrenAndComponentsTheStagesAddress) {
             EXPECT_TRUE(std::filesystem::exists(s->sprite->path)) << s->sprite->path;
         }
         if (x.what & Expect::FlipBook) {
+            // The first flip, 0.3 s after enabling, shows the other picture; the second comes
+            // back to the resting one.
             auto& flip = o.get<SpriteChanger>();
             ASSERT_TRUE(flip.sp1 && flip.sp2);
-            EXPECT_NE(flip.sp1->name, flip.sp2->name);
-            const std::string& shown = o.get<SpriteRenderer>().sprite->name;
-            EXPECT_TRUE(shown == flip.sp1->name || shown == flip.sp2->name) << shown;
+            auto& picture = o.get<SpriteRenderer>();
+            const std::string resting = picture.sprite->name;
+            EXPECT_NE(flip.sp1->name, resting);
+            EXPECT_EQ(flip.sp2->name, resting);
+            flip.setEnabled(true);
+            seconds(0.35f);
+            EXPECT_EQ(picture.sprite->name, flip.sp1->name);
+            seconds(0.3f);
+            EXPECT_EQ(picture.sprite->name, resting);
+            flip.setEnabled(false);
         }
         if (x.what & Expect::Trigger3D) {
             auto& box = o.get<engine::BoxCollider>();
