@@ -11,6 +11,8 @@
 
 #include "app/game_host.h"
 #include "engine/content/content.h"
+#include "engine/core/camera.h"
+#include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/render/render_system.h"
@@ -50,9 +52,11 @@ bool hasDisabled(SceneObject& o) {
 
 struct TruckKits : GameFixture {
     void SetUp() override {
-        // A stand-in stage: its canvas is put away so that only the world is drawn.
+        // A stage scene with everything but its camera put away, so that only the trucks are drawn
+        // and nothing of the stage runs.
         start("4RefilingScene");
-        find("/Canvas").setActive(false);
+        for (auto& root : e().activeScene().roots)
+            if (!root->find<engine::Camera>()) root->setActive(false);
         frames(1);
     }
     SceneObject& spawn(const std::string& prefab, Vec3 position = {}, float scale = 1) {
