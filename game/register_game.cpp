@@ -2,7 +2,12 @@
 
 #include "engine/core/describe.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/effects/indicator_manager.h"
+#include "game/effects/scroll_background.h"
+#include "game/effects/sprite_changer.h"
+#include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
+#include "game/effects/viberator.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/selection_manager.h"
@@ -18,6 +23,12 @@ void registerGameTypes() {
     engine::registerType<LoadingManager>();
     engine::registerType<MobAdsNetwork>();
     engine::registerType<UIAnimator>();
+    engine::registerType<IndicatorManager>();
+    engine::registerType<SpriteChanger>();
+    engine::registerType<Viberator>();
+    engine::registerType<ViberateObj>();
+    engine::registerType<ScrollBackGround>();
+    engine::registerType<TyresRotater>();
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
