@@ -57,6 +57,8 @@ public:
     virtual void onPointerDrag(const PointerEvent&) {}
     /// That pointer went up.
     virtual void onPointerUp(const PointerEvent&) {}
+    /// A UI element with a Draggable was released over this object's collider (ui/draggable.h).
+    virtual void onDrop(SceneObject& /*dragged*/, const PointerEvent&) {}
 };
 
 }  // namespace engine
