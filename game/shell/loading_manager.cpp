@@ -7,7 +7,7 @@
 #include "game/services.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
-#include "game/shell/sound_manager.h"
+#include "game/shell/stage_kit.h"
 
 namespace game {
 
@@ -27,17 +27,14 @@ void LoadingManager::describe(engine::ScriptType<LoadingManager>& t) {
 }
 
 void LoadingManager::onStart() {
-    if (SoundManager* sound = SoundManager::registered()) {
-        // The music and the effect channel carry on; machine loops stop here.
-        sound->StopLoop1();
-        sound->StopLoop2();
-        sound->StopLoopEffect();
-        sound->StopLoopEffect1();
-    }
+    // The music and the effect channel carry on; machine loops stop here.
+    for (stage::Channel c : {stage::Channel::Loop1, stage::Channel::Loop2,
+                             stage::Channel::LoopEffect, stage::Channel::LoopEffect1})
+        stage::stop(c);
     // A pause left by the previous scene must not hold the dots.
     engine().clock().setTimeScale(1);
     startSequence(LoadingDotsAnim(), "LoadingDotsAnim");
-    callLater("ScaleTruck", 1.2f);
+    callLater(&LoadingManager::ScaleTruck, 1.2f);
     // The flag is only read here; the next consuming scene clears it.
     const bool advert = online(*this) && MainManager::showAdNow;
     loadingPanel->get<engine::Image>().sprite = advert ? loadingAdSp : loadingSp;
@@ -97,7 +94,7 @@ engine::Sequence LoadingManager::LoadingDotsAnim() {
 }
 
 void LoadingManager::LoadSelectedScene() {
-    SoundManager::playButtonClick();
+    stage::click();
     engine().clock().setTimeScale(1);
     const std::string& target = MainManager::selectedSceneName;
     if (!scenes::isKnown(target) || !engine().scenes().has(target)) {
