@@ -27,10 +27,7 @@ void LoadingManager::describe(engine::ScriptType<LoadingManager>& t) {
 }
 
 void LoadingManager::onStart() {
-    // The music and the effect channel carry on; machine loops stop here.
-    for (stage::Channel c : {stage::Channel::Loop1, stage::Channel::Loop2,
-                             stage::Channel::LoopEffect, stage::Channel::LoopEffect1})
-        stage::stop(c);
+    stopMachineLoops();
     // A pause left by the previous scene must not hold the dots.
     engine().clock().setTimeScale(1);
     startSequence(LoadingDotsAnim(), "LoadingDotsAnim");
@@ -38,6 +35,19 @@ void LoadingManager::onStart() {
     // The flag is only read here; the next consuming scene clears it.
     const bool advert = online(*this) && MainManager::showAdNow;
     loadingPanel->get<engine::Image>().sprite = advert ? loadingAdSp : loadingSp;
+}
+
+void LoadingManager::stopMachineLoops() {
+    for (stage::Channel c : {stage::Channel::Loop1, stage::Channel::Loop2,
+                             stage::Channel::LoopEffect, stage::Channel::LoopEffect1})
+        stage::stop(c);
+}
+
+void LoadingManager::openScene(engine::Engine& engine, std::string_view scene) {
+    stopMachineLoops();
+    engine.clock().setTimeScale(1);
+    MainManager::selectedSceneName = std::string(scene);
+    engine.loadScene(scene);
 }
 
 void LoadingManager::ScaleTruck() {
