@@ -38,10 +38,10 @@ engine::ScenarioGame scenarioGame() {
 }
 
 void resetStatics() {
-    MainManager::resetStatics();
-    SoundManager::resetStatics();
+    // Every static a describe lists, back to its initial value.
+    engine::TypeCatalogue::global().resetStatics();
+    // The advert objects are not fields content can name.
     MobAdsNetwork::resetStatics();
-    SelectionManager::resetStatics();
 }
 
 }  // namespace game

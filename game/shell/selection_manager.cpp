@@ -63,11 +63,6 @@ void SelectionManager::describe(engine::ScriptType<SelectionManager>& t) {
         .method("loadMiniGame", &SelectionManager::loadMiniGame);
 }
 
-void SelectionManager::resetStatics() {
-    shwoRedTruckWashingScene = false;
-    selectedLock = 0;
-}
-
 void SelectionManager::onStart() {
     stage::consumeInterstitial(*this);
     engine::Settings& stored = settings(*this);
