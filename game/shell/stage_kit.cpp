@@ -53,7 +53,7 @@ const ChannelCalls& calls(Channel channel) {
 
 }  // namespace
 
-void play(Channel channel, Clip clip) {
+void play(Channel channel, ClipField clip) {
     if (SoundManager* s = SoundManager::registered()) (s->*calls(channel).play)(s->*clip);
 }
 
