@@ -10,6 +10,7 @@
 #include "game/effects/viberator.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
+#include "game/shell/scene_flow.h"
 #include "game/shell/selection_manager.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
@@ -34,11 +35,24 @@ void registerGameTypes() {
     engine::registerType<StagePlaceholder>();
 }
 
+engine::ScenarioGame scenarioGame() {
+    engine::ScenarioGame g;
+    g.soundService = "SoundManager";
+    g.soundInstance = "instance";
+    g.loadScene = [](engine::Engine& e, const std::string& scene) -> std::string {
+        if (!scenes::isKnown(scene) || !e.scenes().has(scene))
+            return "'" + scene + "' is not a scene of the game";
+        LoadingManager::openScene(e, scene);
+        return "";
+    };
+    return g;
+}
+
 void resetStatics() {
-    MainManager::resetStatics();
-    SoundManager::resetStatics();
+    // Every static a describe lists, back to its initial value.
+    engine::TypeCatalogue::global().resetStatics();
+    // The advert objects are not fields content can name.
     MobAdsNetwork::resetStatics();
-    SelectionManager::resetStatics();
 }
 
 }  // namespace game

@@ -79,6 +79,13 @@ const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::findMethodByKey(std::string_view key) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& m : t->methods)
+            if (m.key == key) return &m;
+    return nullptr;
+}
+
 std::string TypeInfo::knownMethods() const {
     std::string out;
     for (const TypeInfo* t = this; t; t = t->base)
@@ -117,6 +124,12 @@ const FieldInfo& TypeInfo::requireField(std::string_view n) const {
 TypeCatalogue& TypeCatalogue::global() {
     static TypeCatalogue* c = new TypeCatalogue;
     return *c;
+}
+
+void TypeCatalogue::resetStatics() const {
+    for (const auto& [name, info] : types_)
+        for (const FieldInfo& f : info->fields)
+            if (f.isStatic && f.resetStatic) f.resetStatic();
 }
 
 void TypeCatalogue::add(const TypeInfo& info) {

@@ -16,7 +16,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -83,6 +85,8 @@ struct FieldInfo {
     /// Address of the field. `owner` is the Component* for component types and the record's own
     /// address for records; statics ignore it.
     std::function<void*(void* owner)> address;
+    /// Statics: puts back the value the field had when the type was described.
+    std::function<void()> resetStatic;
 
     void* in(Component& c) const;
     const void* in(const Component& c) const;
@@ -98,7 +102,19 @@ struct MethodInfo {
     ArgKind arg = ArgKind::None;
     /// Calls the method; throws ReflectionError when the argument is of another kind.
     std::function<void(Component&, const MethodArg&)> invoke;
+    /// The member function it calls, as bytes tagged with its type (see methodKey), so that code
+    /// can name a method by its pointer and still reach the by-name table.
+    std::string key;
 };
+
+/// The identity of a member function pointer: its type and its bytes.
+template <class F>
+requires std::is_member_function_pointer_v<F> std::string methodKey(F fn) {
+    std::string key = typeid(F).name();
+    key += '|';
+    key.append(reinterpret_cast<const char*>(&fn), sizeof fn);
+    return key;
+}
 
 struct RecordInfo {
     std::string name;
@@ -127,6 +143,8 @@ struct TypeInfo {
     /// Own fields first, then the base type's.
     const FieldInfo* findField(std::string_view name) const;
     const MethodInfo* findMethod(std::string_view name) const;
+    /// The method described for that member function pointer (methodKey), own methods first.
+    const MethodInfo* findMethodByKey(std::string_view key) const;
     /// Throws ReflectionError("no method 'ShowInts' on MainManager; known: ShowInt, ...").
     const MethodInfo& requireMethod(std::string_view name) const;
     const FieldInfo& requireField(std::string_view name) const;
@@ -147,6 +165,9 @@ public:
     /// Throws ReflectionError("unknown component type 'X'; known: ...").
     const TypeInfo& require(std::string_view name) const;
     std::vector<std::string> names() const;
+    /// Puts every static field of the registered types back to the value it had when its type
+    /// was described (between two runs of the game in one process).
+    void resetStatics() const;
 
 private:
     std::map<std::string, const TypeInfo*, std::less<>> types_;

@@ -30,7 +30,6 @@ public:
     std::vector<Object> loacks;         ///< lock i is a child of its truck, named "i"
 
     static void describe(engine::ScriptType<SelectionManager>& t);
-    static void resetStatics();
 
     void changePosFoward();
     void changePosBackward();
