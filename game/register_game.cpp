@@ -1,7 +1,10 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "game/ads/admob_mediation.h"
+#include "game/ads/ads_calling_script.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/ads/rewarded_video.h"
 #include "game/effects/ui_animator.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
@@ -17,6 +20,9 @@ void registerGameTypes() {
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
     engine::registerType<MobAdsNetwork>();
+    engine::registerType<AdmobMediation>();
+    engine::registerType<RewardedVideo>();
+    engine::registerType<AdsCallingScript>();
     engine::registerType<UIAnimator>();
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
@@ -27,6 +33,7 @@ void resetStatics() {
     MainManager::resetStatics();
     SoundManager::resetStatics();
     MobAdsNetwork::resetStatics();
+    RewardedVideo::resetStatics();
     SelectionManager::resetStatics();
 }
 
