@@ -66,10 +66,10 @@ void RewardedVideo::onAwake() {
 
 void RewardedVideo::onStart() {
     rewardBasedVideoAd = adNetwork(*this).rewardBasedVideo();
-    callLater("RequestRewardBasedVideo", 2);
+    callLater(&RewardedVideo::RequestRewardBasedVideo, 2);
     registerHandlers();
     log().info("rigetered");
-    callLater("rigisterEvent", 3);
+    callLater(&RewardedVideo::rigisterEvent, 3);
 }
 
 void RewardedVideo::onDestroy() {
@@ -115,7 +115,7 @@ void RewardedVideo::showAdmobRewardedVideo() {
     }
     if (engine::SceneObject* picture = noInternetPicture(engine())) picture->setActive(true);
     RequestRewardBasedVideo();
-    callLater("disablePanel", 0.5f);
+    callLater(&RewardedVideo::disablePanel, 0.5f);
 }
 
 void RewardedVideo::disablePanel() {
@@ -123,7 +123,7 @@ void RewardedVideo::disablePanel() {
 }
 
 void RewardedVideo::HandleRewardBasedVideoRewarded(const AdEventArgs&) {
-    callLater("rewardFunc", 0.1f);
+    callLater(&RewardedVideo::rewardFunc, 0.1f);
 }
 
 void RewardedVideo::rewardFunc() {
@@ -139,7 +139,7 @@ void RewardedVideo::rewardFunc() {
 void RewardedVideo::HandleRewardBasedVideoFailedToLoad(const AdEventArgs& args) {
     const std::string line = "Rewarded video failed to load: " + args.message;
     log().info(line);
-    callLater("disablePanel", 1);
+    callLater(&RewardedVideo::disablePanel, 1);
     log().info(line + " 2");
 }
 
