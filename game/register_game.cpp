@@ -1,7 +1,10 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "game/ads/admob_mediation.h"
+#include "game/ads/ads_calling_script.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/ads/rewarded_video.h"
 #include "game/effects/indicator_manager.h"
 #include "game/effects/scroll_background.h"
 #include "game/effects/sprite_changer.h"
@@ -23,6 +26,9 @@ void registerGameTypes() {
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
     engine::registerType<MobAdsNetwork>();
+    engine::registerType<AdmobMediation>();
+    engine::registerType<RewardedVideo>();
+    engine::registerType<AdsCallingScript>();
     engine::registerType<UIAnimator>();
     engine::registerType<IndicatorManager>();
     engine::registerType<SpriteChanger>();
@@ -53,6 +59,7 @@ void resetStatics() {
     engine::TypeCatalogue::global().resetStatics();
     // The advert objects are not fields content can name.
     MobAdsNetwork::resetStatics();
+    RewardedVideo::resetStatics();
 }
 
 }  // namespace game
