@@ -11,6 +11,9 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/minigames/mini_game1_manager.h"
+#include "game/minigames/tile_hit_sound.h"
+#include "game/minigames/trigger_enter_house.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
@@ -39,6 +42,9 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<MiniGame1Manager>();
+    engine::registerType<TriggerEnterHouse>();
+    engine::registerType<TileHitSound>();
 }
 
 engine::ScenarioGame scenarioGame() {
