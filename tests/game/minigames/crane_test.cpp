@@ -178,6 +178,24 @@ TEST_F(CraneTest, AMissStopsTheCraneAtOnceAndTheOopsPanelFollowsTwoSecondsLater)
     EXPECT_FALSE(find("/Canvas/WinPanel").activeSelf());
 }
 
+TEST_F(CraneTest, ATileLandingOnTheRoofsEdgeTipsOverInThePicturesPlaneIntoTheZone) {
+    open();
+    dropAt(0.5f);  // the hook a little past the right edge of the roof
+    SceneObject& tile = find("/Tile1");
+    float tipped = 0;
+    for (int i = 0; i < 120 && manager().tilesCounter == 0; ++i) {
+        until(clock + 1 / 60.0f);
+        const Vec3 a = tile.transform().localEulerAngles();
+        EXPECT_EQ(a.x, 0) << "frame " << i;
+        EXPECT_EQ(a.y, 0) << "frame " << i;
+        EXPECT_NEAR(tile.transform().position().z, 0, 1e-4f);
+        const float z = a.z > 180 ? 360 - a.z : a.z;
+        tipped = std::max(tipped, z);
+    }
+    EXPECT_EQ(manager().tilesCounter, -1) << "it ends in the zone beside the house";
+    EXPECT_GT(tipped, 20) << "it turned over the edge";
+}
+
 TEST_F(CraneTest, ATileInTheZoneBeforeTheNextOneIsDuePausesTheGameWithoutOfferingIt) {
     open();
     dropAt(kOverTheHouse[0]);
