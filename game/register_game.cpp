@@ -11,6 +11,7 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/preparation/fuel_refilling_manager.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
@@ -39,6 +40,7 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<FuelRefillingManager>();
 }
 
 engine::ScenarioGame scenarioGame() {
