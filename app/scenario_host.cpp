@@ -22,6 +22,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_painter.h"
 #include "engine/ui/rect_transform.h"
+#include "game/register_game.h"
 
 namespace app {
 
@@ -96,6 +97,9 @@ void ScenarioHost::pointerUp(engine::Vec2 p) {
 void ScenarioHost::backKey() {
     host_.input().scripted()->back();
 }
+bool ScenarioHost::quitRequested() {
+    return host_.device().quitRequested();
+}
 
 engine::ScenarioHost::SourceState ScenarioHost::sourceState(engine::Component& c) {
     SourceState s;
@@ -155,7 +159,7 @@ int runScenarioFile(GameHost& host, const std::filesystem::path& file) {
     ScenarioHost scenarioHost(host);
     AdvertCard card(host.simulatedAds(), host.content().assets());
     host.render().addOverlay([&card](engine::Painter& p) { card.draw(p); });
-    engine::ScenarioRunner runner(scenarioHost, std::cout);
+    engine::ScenarioRunner runner(scenarioHost, std::cout, game::scenarioGame());
     auto result = runner.runSource(source.str());
     if (result == engine::ScenarioRunner::Passed) std::cout << file.string() << ": passed\n";
     return result;

@@ -30,6 +30,7 @@ public:
     void pointerMove(engine::Vec2 screen) override;
     void pointerUp(engine::Vec2 screen) override;
     void backKey() override;
+    bool quitRequested() override;
     SourceState sourceState(engine::Component& source) override;
     engine::Vec2 screenPointOf(engine::SceneObject& object) override;
     bool screenshot(const std::string& file, std::string& error) override;

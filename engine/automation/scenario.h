@@ -4,6 +4,7 @@
 // settings, inspect audio and adverts, take screenshots) it asks of a ScenarioHost.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,8 @@ public:
     virtual void pointerMove(Vec2 screen) = 0;
     virtual void pointerUp(Vec2 screen) = 0;
     virtual void backKey() = 0;
+    /// Whether the game has asked the device to end the app.
+    virtual bool quitRequested() = 0;
 
     struct SourceState {
         std::string clip;         ///< the source's clip (empty: none)
@@ -105,14 +108,29 @@ public:
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
 };
 
+/// What the runner knows of the game only because the game (or the app) tells it.
+struct ScenarioGame {
+    /// The script type whose static field `soundInstance` holds the registered sound service;
+    /// its fields name the channels and clips of `expect sound`, `volume` and `starts`. Empty:
+    /// those expectations fail with "no sound service".
+    std::string soundService;
+    std::string soundInstance = "instance";
+    /// Loads a scene by name the way the game's own way between scenes would (`load`); returns
+    /// why it cannot ("" when it has asked for the scene). Unset: the engine's loadScene for any
+    /// scene of the catalogue.
+    std::function<std::string(Engine&, const std::string& scene)> loadScene;
+};
+
+namespace scenario {
+class Run;
+}
+
 class ScenarioRunner {
 public:
     enum Result { Passed = 0, Failed = 1, Malformed = 2 };
 
-    /// `soundService` names the script type whose static `instance` is the sound service and
-    /// whose fields name its channels and clips ("SoundManager").
-    ScenarioRunner(ScenarioHost& host, std::ostream& out,
-                   std::string soundService = "SoundManager");
+    ScenarioRunner(ScenarioHost& host, std::ostream& out, ScenarioGame game = {});
+    ~ScenarioRunner();
 
     /// Runs a parsed scenario; prints the failing line and what was expected and found.
     Result run(const std::vector<ScenarioCommand>& commands);
@@ -120,29 +138,8 @@ public:
     Result runSource(const std::string& source);
 
 private:
-    struct Mark {
-        Ref<SceneObject> object;
-        Vec3 position, angles, scale;
-    };
-
-    void execute(const ScenarioCommand& c);
-    SceneObject* resolve(const ObjectSpec& spec, std::string& why);
-    SceneObject& require(const ObjectSpec& spec);
-    /// "Type.field" of the first script of that type (or a static): the field and its address.
-    std::pair<const FieldInfo*, void*> namedField(const std::string& name);
-    void frames(long n);
-    void expectation(const ScenarioCommand& c);
-    [[noreturn]] void fail(std::string expected, std::string found);
-
-    ScenarioHost& host_;
-    std::ostream& out_;
-    std::string soundService_;
-    std::map<std::string, Mark> marks_;
-    const ScenarioCommand* current_ = nullptr;
-    std::uint64_t logStart_ = 0;
+    std::unique_ptr<scenario::Run> run_;
     bool launched_ = false;
-    bool pointerHeld_ = false;
-    Vec2 pointer_{};
 };
 
 }  // namespace engine

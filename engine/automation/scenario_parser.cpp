@@ -1,11 +1,14 @@
 // The scenario language's grammar: one command per line, '#' at the start of a word begins a
 // comment, words are separated by spaces, double quotes keep spaces inside a word.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <set>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <sstream>
 
-#include "engine/automation/scenario.h"
+#include "engine/automation/scenario_run.h"
 
 namespace engine {
 namespace {
@@ -55,7 +58,7 @@ std::string unquote(const std::string& w) {
 }
 
 bool isNumber(const std::string& w) {
-    if (w.empty()) return false;
+    if (w.empty() || std::isspace(static_cast<unsigned char>(w[0]))) return false;
     char* end = nullptr;
     std::strtod(w.c_str(), &end);
     return end == w.c_str() + w.size();
@@ -179,6 +182,10 @@ bool parseSingle(const std::string& w, ObjectSpec& spec, std::string& why) {
 bool parseObject(const std::string& raw, ObjectSpec& spec, std::string& why) {
     const std::string w = unquote(raw);
     auto parts = splitChain(w);
+    if (parts.size() > static_cast<std::size_t>(scenario::kMaxNesting) + 1) {
+        why = "more than " + std::to_string(scenario::kMaxNesting) + " '>' links";
+        return false;
+    }
     std::shared_ptr<ObjectSpec> base;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         ObjectSpec s;
@@ -192,6 +199,43 @@ bool parseObject(const std::string& raw, ObjectSpec& spec, std::string& why) {
     return true;
 }
 
+// How deep brackets nest in a JSON text, outside its strings.
+int nesting(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// A finite number written in full ("nan" and "inf" are not numbers here).
+std::optional<double> finiteNumber(const std::string& w) {
+    if (!isNumber(w)) return std::nullopt;
+    const double v = std::strtod(w.c_str(), nullptr);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> wholeNumber(const std::string& w) {
+    long long v = 0;
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec != std::errc() || p != w.data() + w.size() || w.empty()) return std::nullopt;
+    return v;
+}
+
 class LineParser {
 public:
     /// `text` is the line without its comment; `shown` the line as written, for messages.
@@ -201,162 +245,170 @@ public:
     }
 
     ScenarioCommand parse() {
-        std::string verb = c_.word();
-        cmd_.verb = verb;
-        if (verb == "setting") {
-            word("a key");
-            integer();
-        } else if (verb == "wait") {
-            number();
-        } else if (verb == "frames") {
-            integer();
-        } else if (verb == "network") {
-            oneOf({"none", "carrier", "local"});
-        } else if (verb == "ads") {
-            std::string what = oneOf({"fill", "latency"});
-            if (what == "fill")
-                oneOf({"on", "off"});
-            else
-                number();
-        } else if (verb == "tap" || verb == "press" || verb == "dump") {
-            object();
-        } else if (verb == "move") {
-            object();
-            keyword("over");
-            number();
-        } else if (verb == "release") {
-        } else if (verb == "drag") {
-            object();
-            keyword("to");
-            object();
-            keyword("over");
-            number();
-        } else if (verb == "key") {
-            oneOf({"back"});
-        } else if (verb == "ad") {
-            oneOf({"watch", "close"});
-        } else if (verb == "mark") {
-            std::string name = word("a mark name");
-            if (!isIdentifier(name)) fail("expected a mark name (letters, digits, _)");
-            object();
-        } else if (verb == "screenshot") {
-            word("a file name");
-        } else if (verb == "expect") {
-            expect();
-        } else if (verb.empty()) {
-            fail("empty command");
-        } else {
-            fail("unknown command '" + verb + "'");
+        const scenario::Verb& verb = findVerb();
+        cmd_.verb = std::string(verb.name);
+        std::string_view grammar = verb.grammar;
+        while (!grammar.empty()) {
+            const std::size_t space = grammar.find(' ');
+            token(grammar.substr(0, space));
+            grammar = space == std::string_view::npos ? "" : grammar.substr(space + 1);
         }
         if (!c_.atEnd()) fail("unexpected '" + c_.rest() + "' at the end");
         return cmd_;
     }
 
 private:
-    void expect() {
-        std::string what = c_.word();
-        cmd_.verb = "expect " + what;
-        if (what == "scene") {
-            word("a scene name");
-        } else if (what == "active" || what == "exists" || what == "interactable") {
-            object();
-            oneOf({"true", "false"});
-        } else if (what == "sprite") {
-            object();
-            word("a sprite name");
-        } else if (what == "alpha" || what == "fill") {
-            object();
-            number();
-        } else if (what == "same") {
-            object();
-            object();
-        } else if (what == "position" || what == "angle" || what == "scale") {
-            object();
-            const int n = what == "position" ? 2 : what == "angle" ? 1 : 3;
-            std::string first = word("a number or $mark");
-            if (first[0] != '$') {
-                if (!isNumber(first)) fail("expected a number or $mark, found '" + first + "'");
-                for (int i = 1; i < n; ++i)
-                    number();
+    // The verb's name may take several words ("expect ad showing"): words are read while they
+    // lead to a longer name of the table.
+    const scenario::Verb& findVerb() {
+        std::string name = c_.word();
+        if (name.empty()) fail("empty command");
+        for (;;) {
+            if (const scenario::Verb* v = scenario::findVerb(name)) return *v;
+            std::vector<std::string> next = followers(name);
+            if (next.empty()) fail("unknown command '" + name + "'");
+            const std::string w = c_.word();
+            if (std::find(next.begin(), next.end(), w) == next.end()) {
+                if (name == "expect") fail("unknown expectation '" + w + "'");
+                std::string list;
+                for (const auto& n : next)
+                    list += (list.empty() ? "" : "|") + n;
+                fail("expected " + list + ", found '" + w + "'");
             }
-        } else if (what == "field") {
-            ObjectSpec s;
-            std::string why;
-            std::string w = c_.word();
-            if (!parseField(w, s, why) || s.index || !s.tail.empty()) fail("expected Type.field");
-            cmd_.words.push_back(w);
-            std::string value = c_.rest();
-            if (value.empty()) fail("expected a value");
-            cmd_.words.push_back(value);
-        } else if (what == "setting") {
-            word("a key");
-            std::string v = word("a value or absent");
-            if (v != "absent" && !isInteger(v))
-                fail("expected a whole number or 'absent', found '" + v + "'");
-        } else if (what == "log" || what == "nolog") {
-            std::string text = unquote(c_.rest());
-            if (text.empty()) fail("expected a text");
-            cmd_.words.push_back(text);
-        } else if (what == "sound") {
-            word("a channel");
-            word("a clip or silent");
-        } else if (what == "volume") {
-            word("a channel");
-            number();
-        } else if (what == "starts") {
-            word("a channel");
-            integer();
-        } else if (what == "timescale") {
-            number();
-        } else if (what == "ad") {
-            std::string sub = oneOf({"showing", "requests", "last-request"});
-            cmd_.verb += " " + sub;
-            if (sub == "showing") {
-                oneOf({"interstitial", "rewarded", "none"});
-            } else if (sub == "requests") {
-                oneOf({"banner", "interstitial", "rewarded", "video"});
-                integer();
-            } else {
-                oneOf({"banner", "interstitial", "rewarded", "video"});
-                keyword("has");
-                oneOf({"npa=1", "no-extras"});
-            }
-        } else {
-            fail("unknown expectation '" + what + "'");
+            name += " " + w;
         }
     }
 
-    std::string word(const char* what) {
+    // The words that may follow `name` in the table's names.
+    static std::vector<std::string> followers(const std::string& name) {
+        std::vector<std::string> out;
+        const std::string prefix = name + " ";
+        for (const scenario::Verb& v : scenario::verbs()) {
+            if (!v.name.starts_with(prefix)) continue;
+            std::string_view rest = v.name.substr(prefix.size());
+            std::string w(rest.substr(0, rest.find(' ')));
+            if (std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+        }
+        return out;
+    }
+
+    void token(std::string_view t) {
+        if (t == "OBJ") return object();
+        if (t.starts_with("=")) return keyword(std::string(t.substr(1)));
+        if (t.starts_with("WORD:")) {
+            std::string what(t.substr(5));
+            std::replace(what.begin(), what.end(), '_', ' ');
+            word(what);
+            return;
+        }
+        if (t == "NAME") {
+            if (!isIdentifier(word("a mark name")))
+                fail("expected a mark name (letters, digits, _)");
+            return;
+        }
+        if (t == "SECONDS") return ranged(0, scenario::kMaxSeconds, "seconds");
+        if (t == "NUMBER")
+            return ranged(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                          "");
+        if (t == "FRAMES") return whole(0, scenario::kMaxFrames, "frames");
+        if (t == "INT")
+            return whole(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), "");
+        if (t == "COUNT") return whole(0, std::numeric_limits<int>::max(), "");
+        if (t == "INT_OR_ABSENT") {
+            const std::string v = word("a value or absent");
+            if (v != "absent" && !isInteger(v))
+                fail("expected a whole number or 'absent', found '" + v + "'");
+            return;
+        }
+        if (t == "XY" || t == "Z" || t == "XYZ")
+            return numbersOrMark(t == "XY" ? 2 : t == "Z" ? 1 : 3);
+        if (t == "FIELD") {
+            ObjectSpec s;
+            std::string why;
+            const std::string w = c_.word();
+            if (!parseField(w, s, why) || s.index || !s.tail.empty()) fail("expected Type.field");
+            cmd_.words.push_back(w);
+            return;
+        }
+        if (t == "VALUE") {
+            std::string value = c_.rest();
+            if (value.empty()) fail("expected a value");
+            if (nesting(value) > scenario::kMaxNesting)
+                fail("the value nests deeper than " + std::to_string(scenario::kMaxNesting) +
+                     " levels");
+            cmd_.words.push_back(std::move(value));
+            return;
+        }
+        if (t == "TEXT") {
+            std::string text = unquote(c_.rest());
+            if (text.empty()) fail("expected a text");
+            cmd_.words.push_back(std::move(text));
+            return;
+        }
+        if (t == "EXTRAS") {
+            const std::string w = word("KEY=VALUE or no-extras");
+            if (w != "no-extras" && (w.find('=') == std::string::npos || w[0] == '='))
+                fail("expected KEY=VALUE or no-extras, found '" + w + "'");
+            return;
+        }
+        // a|b|c
+        std::vector<std::string> options;
+        std::string_view rest = t;
+        while (!rest.empty()) {
+            const std::size_t bar = rest.find('|');
+            options.emplace_back(rest.substr(0, bar));
+            rest = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
+        }
+        const std::string w = c_.word();
+        if (std::find(options.begin(), options.end(), w) == options.end())
+            fail("expected " + std::string(t) + ", found '" + w + "'");
+        cmd_.words.push_back(w);
+    }
+
+    std::string word(const std::string& what) {
         std::string w = c_.word();
-        if (w.empty()) fail(std::string("expected ") + what);
+        if (w.empty()) fail("expected " + what);
         cmd_.words.push_back(unquote(w));
         return cmd_.words.back();
     }
-    void keyword(const char* k) {
+    void keyword(const std::string& k) {
         std::string w = c_.word();
-        if (w != k) fail(std::string("expected '") + k + "', found '" + w + "'");
+        if (w != k) fail("expected '" + k + "', found '" + w + "'");
     }
-    std::string oneOf(std::initializer_list<const char*> options) {
-        std::string w = c_.word();
-        std::string list;
-        for (const char* o : options) {
-            if (w == o) {
-                cmd_.words.push_back(w);
-                return w;
-            }
-            list += (list.empty() ? "" : "|") + std::string(o);
+    // A number within [lo, hi]; `unit` names it in the message when it is out of range.
+    void ranged(double lo, double hi, const std::string& unit) {
+        const std::string w = c_.word();
+        auto v = finiteNumber(w);
+        if (!v) fail("expected a number, found '" + w + "'");
+        if (*v < lo || *v > hi)
+            fail("expected " + (unit.empty() ? std::string("a number") : unit) + " from " +
+                 fmtLimit(lo) + " to " + fmtLimit(hi) + ", found '" + w + "'");
+        cmd_.words.push_back(w);
+    }
+    void whole(long long lo, long long hi, const std::string& unit) {
+        const std::string w = c_.word();
+        auto v = wholeNumber(w);
+        if (!v && !isNumber(w)) fail("expected a whole number, found '" + w + "'");
+        if (!v || *v < lo || *v > hi)
+            fail("expected a whole number" + (unit.empty() ? "" : " of " + unit) + " from " +
+                 std::to_string(lo) + " to " + std::to_string(hi) + ", found '" + w + "'");
+        cmd_.words.push_back(w);
+    }
+    static std::string fmtLimit(double v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    }
+    void numbersOrMark(int n) {
+        const std::string first = c_.word();
+        if (!first.empty() && first[0] == '$') {
+            cmd_.words.push_back(first);
+            return;
         }
-        fail("expected " + list + ", found '" + w + "'");
-    }
-    void number() {
-        std::string w = c_.word();
-        if (!isNumber(w)) fail("expected a number, found '" + w + "'");
-        cmd_.words.push_back(w);
-    }
-    void integer() {
-        std::string w = c_.word();
-        if (!isInteger(w)) fail("expected a whole number, found '" + w + "'");
-        cmd_.words.push_back(w);
+        if (!finiteNumber(first)) fail("expected a number or $mark, found '" + first + "'");
+        cmd_.words.push_back(first);
+        for (int i = 1; i < n; ++i)
+            ranged(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), "");
     }
     void object() {
         std::string w = c_.word();

@@ -9,6 +9,7 @@
 #include "engine/content/content_error.h"
 #include "engine/content/value_io.h"
 #include "engine/core/engine.h"
+#include "engine/core/object_path.h"
 
 namespace engine {
 
@@ -279,7 +280,8 @@ private:
                 fail(ptr + "/override", "expected {\"path in the prefab\": {changes}}");
             for (const auto& [path, changes] : ov.items()) {
                 const std::string at = ptr + "/override/" + escapePointer(path);
-                SceneObject* target = relative(path, &root);
+                SceneObject* target =
+                    object_path::walk(&root, path, object_path::Destroyed::Include);
                 if (!target) fail(at, "the prefab '" + name + "' has no object at '" + path + "'");
                 if (!changes.is_object()) fail(at, "expected an object of changes");
                 for (const auto& [key, _] : changes.items())
@@ -298,62 +300,16 @@ private:
         return root;
     }
 
-    static bool parseSegment(std::string_view seg, std::string_view& name, int& nth) {
-        nth = 0;
-        name = seg;
-        auto hash = seg.rfind('#');
-        if (hash == std::string_view::npos) return true;
-        auto tail = seg.substr(hash + 1);
-        int k = 0;
-        auto [p, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), k);
-        if (ec != std::errc() || p != tail.data() + tail.size()) return true;
-        name = seg.substr(0, hash);
-        nth = k;
-        return true;
-    }
-
-    static SceneObject* step(const std::vector<SceneObject*>& level, std::string_view seg) {
-        std::string_view name;
-        int nth;
-        parseSegment(seg, name, nth);
-        for (SceneObject* o : level)
-            if (o->name() == name && nth-- == 0) return o;
-        return nullptr;
-    }
-
-    // A path relative to `from`: "." itself, "A/B", "../C".
-    static SceneObject* relative(std::string_view path, SceneObject* from) {
-        SceneObject* at = from;
-        std::size_t pos = 0;
-        while (at && pos < path.size()) {
-            std::size_t end = path.find('/', pos);
-            if (end == std::string_view::npos) end = path.size();
-            std::string_view seg = path.substr(pos, end - pos);
-            if (seg == "..")
-                at = at->parent();
-            else if (!seg.empty() && seg != ".")
-                at = step(at->children(), seg);
-            pos = end + 1;
-        }
-        return at;
-    }
-
     SceneObject* find(const std::string& path, SceneObject* from) const {
-        if (path.empty() || path[0] != '/') return relative(path, from);
-        std::size_t pos = 1;
-        std::size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        std::string_view first = std::string_view(path).substr(pos, end - pos);
-        SceneObject* root = step(roots_, first);
-        if (!root) {
-            // An object that survives scene changes (never one of the scene being left).
-            std::vector<SceneObject*> survivors;
-            for (auto& r : engine_.survivors().roots)
-                survivors.push_back(r.get());
-            root = step(survivors, first);
-        }
-        if (!root) return nullptr;
-        return end >= path.size() ? root : relative(std::string_view(path).substr(end + 1), root);
+        using object_path::Destroyed;
+        if (path.empty() || path[0] != '/')
+            return object_path::walk(from, path, Destroyed::Include);
+        // An object that survives scene changes (never one of the scene being left) after the
+        // scene's own roots.
+        std::vector<SceneObject*> survivors;
+        for (auto& r : engine_.survivors().roots)
+            survivors.push_back(r.get());
+        return object_path::find(path, {&roots_, &survivors}, Destroyed::Include);
     }
 
 public:

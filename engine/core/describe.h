@@ -261,39 +261,43 @@ public:
 
     template <class C>
     requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)()) {
-        return add(std::move(name), ArgKind::None,
+        return add(std::move(name), methodKey(fn), ArgKind::None,
                    [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
     }
     template <class C>
     requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(std::string)) {
-        return add(std::move(name), ArgKind::Text, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-        });
+        return add(std::move(name), methodKey(fn), ArgKind::Text,
+                   [fn](Component& c, const MethodArg& a) {
+                       (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+                   });
     }
     template <class C>
     requires std::is_base_of_v<C, T> Type& method(std::string name,
                                                   void (C::*fn)(const std::string&)) {
-        return add(std::move(name), ArgKind::Text, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-        });
+        return add(std::move(name), methodKey(fn), ArgKind::Text,
+                   [fn](Component& c, const MethodArg& a) {
+                       (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+                   });
     }
     template <class C>
     requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(int)) {
-        return add(std::move(name), ArgKind::Int, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<int>(a));
-        });
+        return add(
+            std::move(name), methodKey(fn), ArgKind::Int,
+            [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); });
     }
     template <class C>
     requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(float)) {
-        return add(std::move(name), ArgKind::Float, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<float>(a));
-        });
+        return add(std::move(name), methodKey(fn), ArgKind::Float,
+                   [fn](Component& c, const MethodArg& a) {
+                       (static_cast<T&>(c).*fn)(std::get<float>(a));
+                   });
     }
     template <class C>
     requires std::is_base_of_v<C, T> Type& method(std::string name, void (C::*fn)(bool)) {
-        return add(std::move(name), ArgKind::Bool, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<bool>(a));
-        });
+        return add(std::move(name), methodKey(fn), ArgKind::Bool,
+                   [fn](Component& c, const MethodArg& a) {
+                       (static_cast<T&>(c).*fn)(std::get<bool>(a));
+                   });
     }
 
     /// T derives from B: B's fields and methods are found on T too.
@@ -304,11 +308,13 @@ public:
     }
 
 private:
-    Type& add(std::string name, ArgKind kind, std::function<void(Component&, const MethodArg&)> f) {
+    Type& add(std::string name, std::string key, ArgKind kind,
+              std::function<void(Component&, const MethodArg&)> f) {
         detail::checkUniqueMethod(info_.methods, info_.name, name);
         MethodInfo m;
         m.name = std::move(name);
         m.arg = kind;
+        m.key = std::move(key);
         m.invoke = [kind, f = std::move(f), self = m.name](Component& c, const MethodArg& a) {
             if (argKindOf(a) != kind) {
                 MethodInfo shown;
@@ -341,6 +347,19 @@ const TypeInfo& typeInfo() {
         return i;
     }();
     return info;
+}
+
+/// The name under which the `describe` of T (by default the class of `fn`) lists the method, for
+/// the by-name forms (a tween's onComplete): `.onComplete = methodName(&Crane::Done)`. A
+/// misspelt method does not compile; one that `describe` does not list is a ReflectionError.
+template <class T = void, class C>
+const std::string& methodName(void (C::*fn)()) {
+    using Owner = std::conditional_t<std::is_void_v<T>, C, T>;
+    static_assert(std::is_base_of_v<C, Owner>);
+    const TypeInfo& info = typeInfo<Owner>();
+    if (const MethodInfo* m = info.findMethodByKey(methodKey(fn))) return m->name;
+    throw ReflectionError("a method of " + info.name +
+                          " that its describe does not list; known: " + info.knownMethods());
 }
 
 /// Registers T in the global catalogue, so content can name it.

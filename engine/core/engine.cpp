@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/object_path.h"
+
 namespace engine {
 
 Engine::Engine() : active_(std::make_unique<Scene>("")), survivors_("(survivors)") {}
@@ -296,44 +298,8 @@ void Engine::forEachObject(const std::function<void(SceneObject&)>& visit,
 }
 
 SceneObject* Engine::find(std::string_view path) const {
-    // Splits "Name#k" into the name and the index among same-named siblings.
-    auto parse = [](std::string_view seg, std::string_view& name, int& nth) {
-        nth = 0;
-        name = seg;
-        auto hash = seg.rfind('#');
-        if (hash == std::string_view::npos) return;
-        int k = 0;
-        auto tail = seg.substr(hash + 1);
-        auto [p, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), k);
-        if (ec == std::errc() && p == tail.data() + tail.size() && !tail.empty()) {
-            name = seg.substr(0, hash);
-            nth = k;
-        }
-    };
-    std::vector<SceneObject*> level = roots();
-    SceneObject* current = nullptr;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-        while (pos < path.size() && path[pos] == '/')
-            ++pos;
-        if (pos >= path.size()) break;
-        std::size_t end = path.find('/', pos);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view name;
-        int nth;
-        parse(path.substr(pos, end - pos), name, nth);
-        SceneObject* next = nullptr;
-        for (SceneObject* o : level)
-            if (!o->destroyMarked_ && o->name() == name && nth-- == 0) {
-                next = o;
-                break;
-            }
-        if (!next) return nullptr;
-        current = next;
-        level = current->children();
-        pos = end;
-    }
-    return current;
+    const std::vector<SceneObject*> all = roots();
+    return object_path::find(path, {&all}, object_path::Destroyed::Skip);
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {

@@ -79,6 +79,13 @@ const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::findMethodByKey(std::string_view key) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& m : t->methods)
+            if (m.key == key) return &m;
+    return nullptr;
+}
+
 std::string TypeInfo::knownMethods() const {
     std::string out;
     for (const TypeInfo* t = this; t; t = t->base)

@@ -16,7 +16,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -98,7 +100,19 @@ struct MethodInfo {
     ArgKind arg = ArgKind::None;
     /// Calls the method; throws ReflectionError when the argument is of another kind.
     std::function<void(Component&, const MethodArg&)> invoke;
+    /// The member function it calls, as bytes tagged with its type (see methodKey), so that code
+    /// can name a method by its pointer and still reach the by-name table.
+    std::string key;
 };
+
+/// The identity of a member function pointer: its type and its bytes.
+template <class F>
+requires std::is_member_function_pointer_v<F> std::string methodKey(F fn) {
+    std::string key = typeid(F).name();
+    key += '|';
+    key.append(reinterpret_cast<const char*>(&fn), sizeof fn);
+    return key;
+}
 
 struct RecordInfo {
     std::string name;
@@ -127,6 +141,8 @@ struct TypeInfo {
     /// Own fields first, then the base type's.
     const FieldInfo* findField(std::string_view name) const;
     const MethodInfo* findMethod(std::string_view name) const;
+    /// The method described for that member function pointer (methodKey), own methods first.
+    const MethodInfo* findMethodByKey(std::string_view key) const;
     /// Throws ReflectionError("no method 'ShowInts' on MainManager; known: ShowInt, ...").
     const MethodInfo& requireMethod(std::string_view name) const;
     const FieldInfo& requireField(std::string_view name) const;

@@ -15,6 +15,17 @@ void Script::callLater(std::string_view method, float seconds) {
     engine().delayedCalls().schedule(*this, *m, seconds);
 }
 
+void Script::callLaterByKey(const std::string& key, float seconds) {
+    const MethodInfo* m = typeInfo().findMethodByKey(key);
+    if (!m || m->arg != ArgKind::None) {
+        log().error("callLater on '" + object().path() + "': a method of " + typeName() +
+                    " that its describe does not list without argument; known: " +
+                    typeInfo().knownMethods());
+        return;
+    }
+    engine().delayedCalls().schedule(*this, *m, seconds);
+}
+
 void Script::cancelCall(std::string_view method) {
     engine().delayedCalls().cancel(*this, method);
 }

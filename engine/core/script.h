@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/clock.h"
 #include "engine/core/component.h"
@@ -24,6 +25,13 @@ public:
     /// Calls this script's method `method` (no argument) after `seconds` of scaled time. An
     /// unknown name is an error line naming the type and the known methods.
     void callLater(std::string_view method, float seconds);
+    /// The same by member pointer: `callLater(&Crane::Lift, 1)`. A misspelt method does not
+    /// compile; one that the script's `describe` does not list is an error line at once.
+    template <class S>
+    requires std::is_base_of_v<Script, S>
+    void callLater(void (S::*method)(), float seconds) {
+        callLaterByKey(methodKey(method), seconds);
+    }
     void cancelCall(std::string_view method);
     void cancelAllCalls();
     bool isCallPending(std::string_view method) const;
@@ -47,6 +55,9 @@ public:
     virtual void onPointerDrag(const PointerEvent&) {}
     /// That pointer went up.
     virtual void onPointerUp(const PointerEvent&) {}
+
+private:
+    void callLaterByKey(const std::string& key, float seconds);
 };
 
 }  // namespace engine

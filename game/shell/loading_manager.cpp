@@ -7,7 +7,7 @@
 #include "game/services.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
-#include "game/shell/sound_manager.h"
+#include "game/shell/stage_kit.h"
 
 namespace game {
 
@@ -27,20 +27,27 @@ void LoadingManager::describe(engine::ScriptType<LoadingManager>& t) {
 }
 
 void LoadingManager::onStart() {
-    if (SoundManager* sound = SoundManager::registered()) {
-        // The music and the effect channel carry on; machine loops stop here.
-        sound->StopLoop1();
-        sound->StopLoop2();
-        sound->StopLoopEffect();
-        sound->StopLoopEffect1();
-    }
+    stopMachineLoops();
     // A pause left by the previous scene must not hold the dots.
     engine().clock().setTimeScale(1);
     startSequence(LoadingDotsAnim(), "LoadingDotsAnim");
-    callLater("ScaleTruck", 1.2f);
+    callLater(&LoadingManager::ScaleTruck, 1.2f);
     // The flag is only read here; the next consuming scene clears it.
     const bool advert = online(*this) && MainManager::showAdNow;
     loadingPanel->get<engine::Image>().sprite = advert ? loadingAdSp : loadingSp;
+}
+
+void LoadingManager::stopMachineLoops() {
+    for (stage::Channel c : {stage::Channel::Loop1, stage::Channel::Loop2,
+                             stage::Channel::LoopEffect, stage::Channel::LoopEffect1})
+        stage::stop(c);
+}
+
+void LoadingManager::openScene(engine::Engine& engine, std::string_view scene) {
+    stopMachineLoops();
+    engine.clock().setTimeScale(1);
+    MainManager::selectedSceneName = std::string(scene);
+    engine.loadScene(scene);
 }
 
 void LoadingManager::ScaleTruck() {
@@ -97,7 +104,7 @@ engine::Sequence LoadingManager::LoadingDotsAnim() {
 }
 
 void LoadingManager::LoadSelectedScene() {
-    SoundManager::playButtonClick();
+    stage::click();
     engine().clock().setTimeScale(1);
     const std::string& target = MainManager::selectedSceneName;
     if (!scenes::isKnown(target) || !engine().scenes().has(target)) {

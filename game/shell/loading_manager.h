@@ -4,6 +4,8 @@
 // opens the stored scene.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/assets.h"
 #include "engine/core/script.h"
 #include "engine/core/sequence.h"
@@ -26,6 +28,11 @@ public:
     void ScaleTruck();
     /// The next button: opens the stored scene.
     void LoadSelectedScene();
+    /// Leaves for `scene` as the next button does once the loading screen has run: the machine
+    /// loops stopped, time scale 1, the scene stored as the next one and loaded (survivors stay).
+    static void openScene(engine::Engine& engine, std::string_view scene);
+    /// Stops the machine loops of the scene that was left; the music and effects carry on.
+    static void stopMachineLoops();
     /// The dots, then the next button.
     engine::Sequence LoadingDotsAnim();
 

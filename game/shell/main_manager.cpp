@@ -13,6 +13,7 @@
 #include "game/services.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
+#include "game/shell/stage_kit.h"
 
 namespace game {
 
@@ -57,15 +58,12 @@ void MainManager::onStart() {
     } else {
         privacyPolicyPanal->setActive(true);
     }
-    if (showAdNow) {
-        showAdNow = false;
-        callLater("ShowInt", 0.2f);
-    }
+    stage::consumeInterstitial(*this);
     engine::Device& dev = device(*this);
     dev.setMultiTouch(false);
     dev.setKeepScreenAwake(true);
     if (!isInstentitated) {
-        if (SoundManager* sound = SoundManager::registered()) sound->PlayLoop(sound->BGSound);
+        stage::play(stage::Channel::Loop, &SoundManager::BGSound);
         isInstentitated = true;
     }
     truckSmokePs->play();
@@ -77,9 +75,9 @@ void MainManager::onStart() {
         title->child(0),
         {.to = Vec3{0.95f, 0.95f, 0.95f}, .time = 1, .ease = "linear", .loop = LoopMode::PingPong});
     startSequence(TitleShakeAnimation(), "TitleShakeAnimation");
-    callLater("PlaySmallTruckAnim", 1);
-    callLater("EnableCanvas", 3);
-    callLater("PlayTruckSound", 0.1f);
+    callLater(&MainManager::PlaySmallTruckAnim, 1);
+    callLater(&MainManager::EnableCanvas, 3);
+    callLater(&MainManager::PlayTruckSound, 0.1f);
 }
 
 void MainManager::initializeAds() {
@@ -108,23 +106,19 @@ void MainManager::EnableCanvas() {
 }
 
 void MainManager::PlayTruckSound() {
-    if (SoundManager* sound = SoundManager::registered()) sound->PlayLoop1(sound->truckEnginSound);
+    stage::play(stage::Channel::Loop1, &SoundManager::truckEnginSound);
 }
 
 void MainManager::ShowInt() {
-    MobAdsNetwork::instance->ShowInterstitial();
+    stage::showInterstitial();
 }
 
 void MainManager::loadSelectedScene(const std::string& sceneName) {
-    SoundManager::playButtonClick();
-    engine().clock().setTimeScale(1);
-    changeScene(engine(), sceneName);
+    stage::leaveTo(engine(), sceneName);
 }
 
 void MainManager::loadMiniGame() {
-    SoundManager::playButtonClick();
-    const int pick = engine().random().range(0, 2);
-    changeScene(engine(), pick == 0 ? scenes::kMiniGame1 : scenes::kMiniGame2);
+    stage::loadMiniGame(engine());
 }
 
 void MainManager::OpenUrl() {

@@ -11,30 +11,30 @@ namespace scenes {
 namespace {
 
 constexpr std::array<std::string_view, 24> kCatalogue = {
-    "0MainScene",
-    "1LoadingScene",
-    "2SelectionScene",
-    "3AssemblingSceneCementMixer",
-    "3.1AssemblingTimberLoaderScene",
-    "3.2AssemblingDropSide",
-    "3.3AssemblingHudrolicHammer",
-    "3.4AssemblingRoadRoller",
-    "4RefilingScene",
-    "4.1RefilingScenTimberLoader",
-    "4.2RefilingScenDropSide",
-    "4.3RefilingScenHydrolicBelt",
-    "4.4RefilingScenRoadRoller",
-    "6CementMixerScene",
-    "7TimberLoaderScene",
-    "8HydrolicHammerScene",
-    "9RoadRollerScene",
-    "5WashingSceneCementMixer",
-    "5.1WashingSceneTimberLoader",
-    "5.2WashingSceneDropSide",
-    "5.3WashingSceneHydrolicHammer",
-    "5.4WashingSceneRoadRoller",
-    "10MiniGame1",
-    "11MiniGame2",
+    kMain,
+    kLoading,
+    kSelection,
+    kAssemblingCementMixer,
+    kAssemblingTimberLoader,
+    kAssemblingDropSide,
+    kAssemblingHydraulicHammer,
+    kAssemblingRoadRoller,
+    kRefuellingCementMixer,
+    kRefuellingTimberLoader,
+    kRefuellingDropSide,
+    kRefuellingHydraulicHammer,
+    kRefuellingRoadRoller,
+    kWorkCementMixer,
+    kWorkTimberLoader,
+    kWorkHydraulicHammer,
+    kWorkRoadRoller,
+    kWashingCementMixer,
+    kWashingTimberLoader,
+    kWashingDropSide,
+    kWashingHydraulicHammer,
+    kWashingRoadRoller,
+    kMiniGame1,
+    kMiniGame2,
 };
 
 }  // namespace
@@ -57,20 +57,20 @@ bool isAssembling(std::string_view name) {
 
 namespace {
 
+using namespace scenes;
+
 constexpr StageStep kAssembling[] = {
-    {"3AssemblingSceneCementMixer", "4RefilingScene"},
-    {"3.1AssemblingTimberLoaderScene", "4.1RefilingScenTimberLoader"},
-    {"3.2AssemblingDropSide", "4.2RefilingScenDropSide"},
-    {"3.3AssemblingHudrolicHammer", "4.3RefilingScenHydrolicBelt"},
-    {"3.4AssemblingRoadRoller", "4.4RefilingScenRoadRoller"},
+    {kAssemblingCementMixer, kRefuellingCementMixer},
+    {kAssemblingTimberLoader, kRefuellingTimberLoader},
+    {kAssemblingDropSide, kRefuellingDropSide},
+    {kAssemblingHydraulicHammer, kRefuellingHydraulicHammer},
+    {kAssemblingRoadRoller, kRefuellingRoadRoller},
 };
 
 constexpr StageStep kRefuelling[] = {
-    {"4RefilingScene", "6CementMixerScene"},
-    {"4.1RefilingScenTimberLoader", "7TimberLoaderScene"},
-    {"4.2RefilingScenDropSide", "7TimberLoaderScene"},
-    {"4.3RefilingScenHydrolicBelt", "8HydrolicHammerScene"},
-    {"4.4RefilingScenRoadRoller", "9RoadRollerScene"},
+    {kRefuellingCementMixer, kWorkCementMixer}, {kRefuellingTimberLoader, kWorkTimberLoader},
+    {kRefuellingDropSide, kWorkTimberLoader},   {kRefuellingHydraulicHammer, kWorkHydraulicHammer},
+    {kRefuellingRoadRoller, kWorkRoadRoller},
 };
 
 }  // namespace

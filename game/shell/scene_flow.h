@@ -18,10 +18,27 @@ namespace scenes {
 inline constexpr std::string_view kMain = "0MainScene";
 inline constexpr std::string_view kLoading = "1LoadingScene";
 inline constexpr std::string_view kSelection = "2SelectionScene";
-inline constexpr std::string_view kMiniGame1 = "10MiniGame1";
-inline constexpr std::string_view kMiniGame2 = "11MiniGame2";
+inline constexpr std::string_view kAssemblingCementMixer = "3AssemblingSceneCementMixer";
 inline constexpr std::string_view kAssemblingTimberLoader = "3.1AssemblingTimberLoaderScene";
 inline constexpr std::string_view kAssemblingDropSide = "3.2AssemblingDropSide";
+inline constexpr std::string_view kAssemblingHydraulicHammer = "3.3AssemblingHudrolicHammer";
+inline constexpr std::string_view kAssemblingRoadRoller = "3.4AssemblingRoadRoller";
+inline constexpr std::string_view kRefuellingCementMixer = "4RefilingScene";
+inline constexpr std::string_view kRefuellingTimberLoader = "4.1RefilingScenTimberLoader";
+inline constexpr std::string_view kRefuellingDropSide = "4.2RefilingScenDropSide";
+inline constexpr std::string_view kRefuellingHydraulicHammer = "4.3RefilingScenHydrolicBelt";
+inline constexpr std::string_view kRefuellingRoadRoller = "4.4RefilingScenRoadRoller";
+inline constexpr std::string_view kWorkCementMixer = "6CementMixerScene";
+inline constexpr std::string_view kWorkTimberLoader = "7TimberLoaderScene";
+inline constexpr std::string_view kWorkHydraulicHammer = "8HydrolicHammerScene";
+inline constexpr std::string_view kWorkRoadRoller = "9RoadRollerScene";
+inline constexpr std::string_view kWashingCementMixer = "5WashingSceneCementMixer";
+inline constexpr std::string_view kWashingTimberLoader = "5.1WashingSceneTimberLoader";
+inline constexpr std::string_view kWashingDropSide = "5.2WashingSceneDropSide";
+inline constexpr std::string_view kWashingHydraulicHammer = "5.3WashingSceneHydrolicHammer";
+inline constexpr std::string_view kWashingRoadRoller = "5.4WashingSceneRoadRoller";
+inline constexpr std::string_view kMiniGame1 = "10MiniGame1";
+inline constexpr std::string_view kMiniGame2 = "11MiniGame2";
 
 /// Every scene the game loads by name.
 std::span<const std::string_view> catalogue();

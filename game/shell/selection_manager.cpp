@@ -14,6 +14,7 @@
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
+#include "game/shell/stage_kit.h"
 #include "game/shell/trucks_slots.h"
 
 namespace game {
@@ -68,10 +69,7 @@ void SelectionManager::resetStatics() {
 }
 
 void SelectionManager::onStart() {
-    if (MainManager::showAdNow) {
-        MainManager::showAdNow = false;
-        callLater("ShowInt", 0.2f);
-    }
+    stage::consumeInterstitial(*this);
     engine::Settings& stored = settings(*this);
     for (std::size_t i = 0; i < loacks.size(); ++i)
         if (stored.read(lockKey(static_cast<int>(i))) == 1)
@@ -102,7 +100,7 @@ void SelectionManager::turn(Direction d) {
             t.scaleTo(truck, {.to = place->transform().localScale(),
                               .time = 1,
                               .ease = "linear",
-                              .onComplete = "enableButton",
+                              .onComplete = engine::methodName(&SelectionManager::enableButton),
                               .onCompleteTarget = &object()});
             if (target.name() == "Slot_1") {
                 // The front truck is drawn above the others and becomes pressable at once.
@@ -142,7 +140,7 @@ void SelectionManager::turn(Direction d) {
 }
 
 void SelectionManager::enableButton() {
-    if (SoundManager* sound = SoundManager::registered()) sound->StopEffect();
+    stage::stop(stage::Channel::Effect);
     setInteractable(*fowardButton, true);
     setInteractable(*backwardButton, true);
 }
@@ -150,7 +148,7 @@ void SelectionManager::enableButton() {
 void SelectionManager::showWatchVideoPanel() {
     if (!online(*this)) {
         noInternetPanel->setActive(true);
-        callLater("disablePanel", 0.5f);
+        callLater(&SelectionManager::disablePanel, 0.5f);
         return;
     }
     watchVideoPanel->setActive(true);
@@ -199,7 +197,7 @@ void SelectionManager::onSucess() {
 
 void SelectionManager::onFail() {
     noInternetPanel->setActive(true);
-    callLater("DiableNoInternetPanel", 0.5f);
+    callLater(&SelectionManager::DiableNoInternetPanel, 0.5f);
 }
 
 void SelectionManager::disablePanel() {
@@ -210,22 +208,18 @@ void SelectionManager::DiableNoInternetPanel() {
 }
 
 void SelectionManager::ShowInt() {
-    MobAdsNetwork::instance->ShowInterstitial();
+    stage::showInterstitial();
 }
 
 void SelectionManager::loadSelectedScene(const std::string& sceneName) {
-    if (scenes::isAssembling(sceneName)) MainManager::showAdNow = true;
+    if (scenes::isAssembling(sceneName)) stage::raiseInterstitialFlag();
     if (sceneName == scenes::kAssemblingDropSide) shwoRedTruckWashingScene = true;
     if (sceneName == scenes::kAssemblingTimberLoader) shwoRedTruckWashingScene = false;
-    SoundManager::playButtonClick();
-    engine().clock().setTimeScale(1);
-    changeScene(engine(), sceneName);
+    stage::leaveTo(engine(), sceneName);
 }
 
 void SelectionManager::loadMiniGame() {
-    SoundManager::playButtonClick();
-    const int pick = engine().random().range(0, 2);
-    changeScene(engine(), pick == 0 ? scenes::kMiniGame1 : scenes::kMiniGame2);
+    stage::loadMiniGame(engine());
 }
 
 }  // namespace game

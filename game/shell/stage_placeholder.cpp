@@ -2,11 +2,8 @@
 
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
-#include "game/ads/mob_ads_network.h"
-#include "game/shell/main_manager.h"
-#include "game/shell/scene_flow.h"
 #include "game/shell/selection_manager.h"
-#include "game/shell/sound_manager.h"
+#include "game/shell/stage_kit.h"
 
 namespace game {
 
@@ -19,19 +16,14 @@ void StagePlaceholder::describe(engine::ScriptType<StagePlaceholder>& t) {
 }
 
 void StagePlaceholder::onStart() {
-    if (consumesInterstitial && MainManager::showAdNow) {
-        MainManager::showAdNow = false;
-        callLater("ShowInt", 0.2f);
-    }
+    if (consumesInterstitial) stage::consumeInterstitial(*this);
 }
 
 void StagePlaceholder::ShowInt() {
-    if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) ads->ShowInterstitial();
+    stage::showInterstitial();
 }
 
 void StagePlaceholder::Continue() {
-    SoundManager::playButtonClick();
-    engine().clock().setTimeScale(1);
     const std::string active = engine().activeSceneName();
     std::string target = nextScene;
     if (target.empty()) {
@@ -39,14 +31,14 @@ void StagePlaceholder::Continue() {
             target = std::string(*next);
         else if (auto work = nextStage(kRefuellingToWork, active))
             target = std::string(*work);
-        else if (active == "7TimberLoaderScene")
-            target = SelectionManager::shwoRedTruckWashingScene ? "5.2WashingSceneDropSide"
-                                                                : "5.1WashingSceneTimberLoader";
+        else if (active == scenes::kWorkTimberLoader)
+            target = SelectionManager::shwoRedTruckWashingScene ? scenes::kWashingDropSide
+                                                                : scenes::kWashingTimberLoader;
         else
             target = active;  // as the real stages do when they do not know the scene
     }
-    if (raisesInterstitial) MainManager::showAdNow = true;
-    changeScene(engine(), target);
+    if (raisesInterstitial) stage::raiseInterstitialFlag();
+    stage::leaveTo(engine(), target);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 namespace {
@@ -42,6 +43,8 @@ public:
     FakeHost() {
         e.log().setEcho(false);
         registerType<Board>();
+        registerType<Text>();
+        registerType<Camera>();
         e.scenes().add("Menu", [](Engine& en) {
             auto& cam = en.createObject("Main Camera");
             cam.setTag("MainCamera");
@@ -54,6 +57,9 @@ public:
             for (int i = 0; i < 3; ++i)
                 board.slots.emplace_back(&en.createObject("Slot", &panel));
             en.createObject("Deep", &board.slots[2].require());
+            auto& caption = en.createObject("Caption", &panel);
+            caption.add<Text>().text = "two\nlines";
+            caption.get<Text>().setEnabled(false);
         });
     }
     Engine& engine() override { return e; }
@@ -86,6 +92,8 @@ public:
     void pointerMove(Vec2) override { calls.push_back("move"); }
     void pointerUp(Vec2) override { calls.push_back("up"); }
     void backKey() override { calls.push_back("back"); }
+    bool quitRequested() override { return quit; }
+    bool quit = false;
     SourceState sourceState(Component&) override { return {}; }
     Vec2 screenPointOf(SceneObject& o) override {
         Vec3 s = Camera::main(e)->worldToScreenPoint(o.transform().position());
@@ -125,6 +133,30 @@ TEST_F(ScenarioTest, MalformedLinesAreReportedWithTheirLineNumber) {
         {"wait 1 2\n", "unexpected '2' at the end"},
         {"expect sceen 0MainScene\n", "unknown expectation 'sceen'"},
         {"tap @Board.(\"x\")\n", "expected @Type.method"},
+        // Numbers are checked for range before anything runs.
+        {"wait 1e39\n", "expected seconds from 0 to 3600, found '1e39'"},
+        {"wait nan\n", "expected a number, found 'nan'"},
+        {"wait inf\n", "expected a number, found 'inf'"},
+        {"wait -5\n", "expected seconds from 0 to 3600, found '-5'"},
+        {"wait 1e12\n", "expected seconds from 0 to 3600, found '1e12'"},
+        {"frames -1\n", "expected a whole number of frames from 0 to 216000, found '-1'"},
+        {"frames 2147483647\n", "from 0 to 216000, found '2147483647'"},
+        {"frames 1.5\n", "from 0 to 216000, found '1.5'"},
+        {"ads latency 7200\n", "expected seconds from 0 to 3600"},
+        {"move /Root over 1e9\n", "expected seconds from 0 to 3600"},
+        {"expect alpha /Root 1e39\n", "expected a number from"},
+        {"expect position /Root 1 nan\n", "expected a number, found 'nan'"},
+        {"expect starts loopSource -1\n", "from 0 to 2147483647, found '-1'"},
+        {"setting A 99999999999\n", "from -2147483648 to 2147483647"},
+        {"expect field Board.title "
+         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n",
+         "the value nests deeper than 32 levels"},
+        {"expect ad popup\n", "expected showing|requests|last-request, found 'popup'"},
+        {"expect ad last-request banner has npa\n", "expected KEY=VALUE or no-extras"},
+        {"expect quit maybe\n", "expected true|false, found 'maybe'"},
+        {"expect enabled /Root Board\n", "expected true|false, found ''"},
+        {"load\n", "expected a scene name"},
+        {"spawn\n", "expected a prefab name"},
     };
     for (const auto& c : cases) {
         out.str("");
@@ -132,6 +164,53 @@ TEST_F(ScenarioTest, MalformedLinesAreReportedWithTheirLineNumber) {
         EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
     }
     EXPECT_FALSE(host.launched) << "nothing runs when a line is malformed";
+}
+
+TEST_F(ScenarioTest, ALongChainOfLinksIsRefusedBeforeAnythingRuns) {
+    std::string chain = "/Root";
+    for (int i = 0; i < 10000; ++i)
+        chain += ">Board.panel";
+    EXPECT_EQ(run("tap " + chain + "\n"), ScenarioRunner::Malformed);
+    EXPECT_NE(out.str().find("more than 32 '>' links"), std::string::npos)
+        << out.str().substr(0, 200);
+    out.str("");
+    std::string deep = "expect field Board.title ";
+    for (int i = 0; i < 100000; ++i)
+        deep += "[";
+    EXPECT_EQ(run(deep + "\n"), ScenarioRunner::Malformed);
+    EXPECT_FALSE(host.launched);
+}
+
+TEST_F(ScenarioTest, TextEnabledQuitAndLoadHoldOnTheRightValueAndFailOnAWrongOne) {
+    struct Case {
+        const char* line;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"expect text /Root/Panel/Caption \"two\\nlines\"", true},
+        {"expect text /Root/Panel/Caption \"two lines\"", false},
+        {"expect text /Root/Panel \"two\\nlines\"", false},  // no text element
+        {"expect enabled /Root Board true", true},
+        {"expect enabled /Root/Panel/Caption Text false", true},
+        {"expect enabled /Root/Panel/Caption Text true", false},
+        {"expect enabled /Root Camera true", false},  // no such component there
+        {"expect quit false", true},
+        {"expect quit true", false},
+        {"load Menu", true},
+        {"load Nowhere", false},
+    };
+    for (const auto& c : cases) {
+        out.str("");
+        const auto result = run(std::string(c.line) + "\n");
+        EXPECT_EQ(result, c.holds ? ScenarioRunner::Passed : ScenarioRunner::Failed)
+            << c.line << "\n"
+            << out.str();
+        if (!c.holds) {
+            EXPECT_EQ(out.str().rfind("line 1: ", 0), 0u) << out.str();
+        }
+    }
+    host.quit = true;
+    EXPECT_EQ(run("expect quit true\n"), ScenarioRunner::Passed) << out.str();
 }
 
 TEST_F(ScenarioTest, AFalseExpectationStopsTheRunAtItsLine) {

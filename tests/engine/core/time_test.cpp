@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 
@@ -18,6 +19,7 @@ public:
     void Tick() { record("Tick"); }
     void Tock() { record("Tock"); }
     void Say(std::string) {}
+    void Unlisted() { record("Unlisted"); }  // not in describe
     void record(const std::string& what) { calls.emplace_back(what, time().frameCount()); }
 
     Sequence waits(std::vector<float> delays) {
@@ -59,6 +61,21 @@ TEST_F(TimeTest, DelayedCallsRunWhenTheirScaledTimeIsUp) {
     e.runFor(0.5f);
     EXPECT_EQ(framesOf("Tock"), (std::vector<std::uint64_t>{7}));
     EXPECT_EQ(framesOf("Tick"), (std::vector<std::uint64_t>{13}));
+}
+
+TEST_F(TimeTest, DelayedCallsByMemberPointerFindTheDescribedName) {
+    t->callLater(&Timed::Tock, 0.1f);
+    EXPECT_TRUE(t->isCallPending("Tock"));
+    const auto mark = e.log().nextSequence();
+    t->callLater(&Timed::Unlisted, 0.1f);  // listed nowhere: an error at once, nothing later
+    EXPECT_TRUE(e.log().contains("a method of Timed that its describe does not list", mark));
+    e.runFor(0.5f);
+    EXPECT_EQ(framesOf("Tock"), (std::vector<std::uint64_t>{7}));
+    EXPECT_TRUE(framesOf("Unlisted").empty());
+
+    EXPECT_EQ(methodName(&Timed::Tick), "Tick");
+    EXPECT_EQ(methodName(&Timed::Tock), "Tock");
+    EXPECT_THROW(methodName(&Timed::Unlisted), ReflectionError);
 }
 
 TEST_F(TimeTest, TimeScaleZeroHoldsDelayedCallsUntilItReturnsToOne) {

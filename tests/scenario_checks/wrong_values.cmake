@@ -1,0 +1,23 @@
+# Each line of WRONG must fail when it follows the passing scenario BASE: exit code 1 and a
+# report naming that line. A command that accepts anything cannot pass this.
+file(READ ${BASE} base)
+file(STRINGS ${WRONG} lines)
+string(REGEX MATCHALL "\n" newlines "${base}")
+list(LENGTH newlines count)
+math(EXPR line "${count} + 1")
+set(n 0)
+foreach(wrong IN LISTS lines)
+  math(EXPR n "${n} + 1")
+  set(script ${WORK}/wrong_${n}.scn)
+  file(WRITE ${script} "${base}${wrong}\n")
+  execute_process(COMMAND ${EXE} --headless --quiet --script ${script}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 1)
+    message(FATAL_ERROR "'${wrong}': expected exit code 1, got ${code}\n${out}${err}")
+  endif()
+  string(FIND "${out}" "line ${line}: ${wrong}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "'${wrong}': the report does not name line ${line}\n${out}")
+  endif()
+  message("'${wrong}' fails as it should:\n${out}")
+endforeach()
