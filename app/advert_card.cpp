@@ -15,6 +15,13 @@ using engine::Vec2;
 namespace {
 
 constexpr ScreenRect kPanel{410, 190, 1510, 890};
+// The reference screen, and the height of a full-width banner on it (a phone's adaptive banner
+// takes about a ninth of a landscape screen).
+constexpr float kScreenWidth = 1920, kScreenHeight = 1080;
+constexpr float kBannerHeight = 120;
+// The card's colours: the panel's warm plate, its light band and its outline.
+constexpr Color kPlate{1.0f, 0.945f, 0.824f, 1}, kBand{1.0f, 0.98f, 0.925f, 1},
+    kOutline{0.169f, 0.169f, 0.227f, 1};
 
 void rect(engine::Painter& p, const engine::Sprite& s, ScreenRect r, Color c = {1, 1, 1, 1}) {
     const Vec2 corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
@@ -60,7 +67,44 @@ ScreenRect AdvertCard::closeButton() {
     return {kPanel.x1 - 120, kPanel.y1 - 120, kPanel.x1 + 40, kPanel.y1 + 40};
 }
 
+ScreenRect AdvertCard::bannerStrip(engine::AdPosition position) {
+    switch (position) {
+        case engine::AdPosition::Top:
+            break;
+    }
+    return {0, kScreenHeight - kBannerHeight, kScreenWidth, kScreenHeight};
+}
+
+void AdvertCard::drawBanner(engine::Painter& p) const {
+    const auto banner = network_.bannerOnScreen();
+    if (!banner) return;
+    const ScreenRect r = bannerStrip(banner->position);
+    // The card's plate as a strip: outlined along its inner edge, a light band along the outer.
+    const bool atTop = r.y1 >= kScreenHeight;
+    const float edge = 6, band = 22;
+    rect(p, white_, r, kOutline);
+    rect(p, white_,
+         atTop ? ScreenRect{r.x0, r.y0 + edge, r.x1, r.y1}
+               : ScreenRect{r.x0, r.y0, r.x1, r.y1 - edge},
+         kPlate);
+    rect(p, white_,
+         atTop ? ScreenRect{r.x0, r.y1 - band, r.x1, r.y1}
+               : ScreenRect{r.x0, r.y0, r.x1, r.y0 + band},
+         kBand);
+    // The card's pictures, at their own proportions: the truck on the left, the title in the
+    // middle, a sparkle on the right.
+    const float h = r.y1 - r.y0 - 24, cy = (r.y0 + r.y1) / 2;
+    auto fitted = [&](const engine::Sprite& s, float cx) {
+        const float w = s ? h * s->widthPx / s->heightPx : h;
+        return ScreenRect{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+    };
+    rect(p, picture_, fitted(picture_, r.x0 + 140));
+    rect(p, rewardPicture_, fitted(rewardPicture_, (r.x0 + r.x1) / 2));
+    rect(p, star_, fitted(star_, r.x1 - 120));
+}
+
 void AdvertCard::draw(engine::Painter& p) const {
+    drawBanner(p);
     const auto ad = network_.onScreen();
     if (!ad) return;
     rect(p, white_, {0, 0, 1920, 1080}, {0.08f, 0.08f, 0.14f, 0.82f});

@@ -1,8 +1,16 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "game/ads/admob_mediation.h"
+#include "game/ads/ads_calling_script.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/ads/rewarded_video.h"
+#include "game/effects/indicator_manager.h"
+#include "game/effects/scroll_background.h"
+#include "game/effects/sprite_changer.h"
+#include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
+#include "game/effects/viberator.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
@@ -18,7 +26,16 @@ void registerGameTypes() {
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
     engine::registerType<MobAdsNetwork>();
+    engine::registerType<AdmobMediation>();
+    engine::registerType<RewardedVideo>();
+    engine::registerType<AdsCallingScript>();
     engine::registerType<UIAnimator>();
+    engine::registerType<IndicatorManager>();
+    engine::registerType<SpriteChanger>();
+    engine::registerType<Viberator>();
+    engine::registerType<ViberateObj>();
+    engine::registerType<ScrollBackGround>();
+    engine::registerType<TyresRotater>();
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
@@ -38,10 +55,11 @@ engine::ScenarioGame scenarioGame() {
 }
 
 void resetStatics() {
-    MainManager::resetStatics();
-    SoundManager::resetStatics();
+    // Every static a describe lists, back to its initial value.
+    engine::TypeCatalogue::global().resetStatics();
+    // The advert objects are not fields content can name.
     MobAdsNetwork::resetStatics();
-    SelectionManager::resetStatics();
+    RewardedVideo::resetStatics();
 }
 
 }  // namespace game

@@ -192,6 +192,9 @@ FieldInfo staticField(std::string name, M* variable) {
     f.type = &typeDesc<M>();
     f.isStatic = true;
     f.address = [variable](void*) -> void* { return variable; };
+    // Types are described before the game runs: this is the field's initial value.
+    static_assert(std::is_copy_assignable_v<M>, "a static field must be copyable to be reset");
+    f.resetStatic = [variable, initial = *variable] { *variable = initial; };
     return f;
 }
 

@@ -126,6 +126,12 @@ TypeCatalogue& TypeCatalogue::global() {
     return *c;
 }
 
+void TypeCatalogue::resetStatics() const {
+    for (const auto& [name, info] : types_)
+        for (const FieldInfo& f : info->fields)
+            if (f.isStatic && f.resetStatic) f.resetStatic();
+}
+
 void TypeCatalogue::add(const TypeInfo& info) {
     auto [it, inserted] = types_.emplace(info.name, &info);
     if (!inserted && it->second != &info)

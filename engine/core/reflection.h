@@ -85,6 +85,8 @@ struct FieldInfo {
     /// Address of the field. `owner` is the Component* for component types and the record's own
     /// address for records; statics ignore it.
     std::function<void*(void* owner)> address;
+    /// Statics: puts back the value the field had when the type was described.
+    std::function<void()> resetStatic;
 
     void* in(Component& c) const;
     const void* in(const Component& c) const;
@@ -163,6 +165,9 @@ public:
     /// Throws ReflectionError("unknown component type 'X'; known: ...").
     const TypeInfo& require(std::string_view name) const;
     std::vector<std::string> names() const;
+    /// Puts every static field of the registered types back to the value it had when its type
+    /// was described (between two runs of the game in one process).
+    void resetStatics() const;
 
 private:
     std::map<std::string, const TypeInfo*, std::less<>> types_;

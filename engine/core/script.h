@@ -49,12 +49,24 @@ public:
     virtual void onTriggerEnter(Component& /*otherCollider*/) {}
     /// The same for 2D colliders.
     virtual void onTriggerEnter2D(Component& /*otherCollider*/) {}
+    /// A 3D trigger collider and one of this object's colliders stopped overlapping (moved
+    /// apart; a collider that is disabled or destroyed leaves without an exit).
+    virtual void onTriggerExit(Component& /*otherCollider*/) {}
+    /// The same for 2D colliders.
+    virtual void onTriggerExit2D(Component& /*otherCollider*/) {}
+    /// A solid 3D collider began to touch one of this object's solid colliders (at least one of
+    /// the two objects carries a moving rigid body).
+    virtual void onCollisionEnter(Component& /*otherCollider*/) {}
+    /// The same for solid 2D colliders.
+    virtual void onCollisionEnter2D(Component& /*otherCollider*/) {}
     /// The primary pointer went down on this object's collider.
     virtual void onPointerDown(const PointerEvent&) {}
     /// Each frame while the pointer that went down here is held.
     virtual void onPointerDrag(const PointerEvent&) {}
     /// That pointer went up.
     virtual void onPointerUp(const PointerEvent&) {}
+    /// A UI element with a Draggable was released over this object's collider (ui/draggable.h).
+    virtual void onDrop(SceneObject& /*dragged*/, const PointerEvent&) {}
 
 private:
     void callLaterByKey(const std::string& key, float seconds);

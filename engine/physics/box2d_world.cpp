@@ -205,6 +205,16 @@ public:
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
+    void touchingPairs(std::vector<std::pair<ColliderId, ColliderId>>& out) override {
+        for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
+            b2Fixture* a = c->GetFixtureA();
+            b2Fixture* b = c->GetFixtureB();
+            if (!c->IsTouching() || !c->IsEnabled() || a->IsSensor() || b->IsSensor()) continue;
+            const ColliderId x = colliderOf(a), y = colliderOf(b);
+            out.emplace_back(std::min(x, y), std::max(x, y));
+        }
+    }
+
     void collidersAt(Vec2 point, std::vector<ColliderId>& out) const override {
         struct Containing final : b2QueryCallback {
             b2Vec2 p;

@@ -228,6 +228,29 @@ public:
         return hit;
     }
 
+    void setBodyVelocity(BodyId id, Vec3 velocity) override {
+        auto it = bodies_.find(id);
+        if (it == bodies_.end() || it->second.settings.kinematic) return;
+        btRigidBody& body = *it->second.body;
+        body.setLinearVelocity(toBt(velocity) * body.getLinearFactor());
+        body.activate(true);
+    }
+
+    void touchingPairs(std::vector<std::pair<ColliderId, ColliderId>>& out) override {
+        for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher_.getManifoldByIndexInternal(m);
+            for (int p = 0; p < manifold->getNumContacts(); ++p) {
+                const btManifoldPoint& cp = manifold->getContactPoint(p);
+                if (cp.getDistance() > kTouchTolerance) continue;
+                const ColliderId a = colliderOf(manifold->getBody0(), cp.m_index0);
+                const ColliderId b = colliderOf(manifold->getBody1(), cp.m_index1);
+                if (a != 0 && b != 0 && a != b) out.emplace_back(std::min(a, b), std::max(a, b));
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
     void overlaps(ColliderId trigger, std::vector<ColliderId>& out) override {
         auto it = boxes_.find(trigger);
         if (it == boxes_.end()) return;
@@ -293,7 +316,16 @@ private:
         body.setGravity(s.gravity && !s.kinematic ? world_.getGravity() : btVector3(0, 0, 0));
         body.setDamping(std::clamp(s.linearDamping, 0.0f, 1.0f),
                         std::clamp(s.angularDamping, 0.0f, 1.0f));
-        body.setAngularFactor(s.freezeRotation ? 0.0f : 1.0f);
+        auto turns = [&](bool frozen) { return s.freezeRotation || frozen ? 0.0f : 1.0f; };
+        const btVector3 factor(turns(s.freezeRotationX), turns(s.freezeRotationY),
+                               turns(s.freezeRotationZ));
+        body.setAngularFactor(factor);
+        // The gyroscopic term turns a body about every axis whatever its factor says; a body
+        // locked about some axis goes without it.
+        const bool partlyLocked = factor != btVector3(1, 1, 1);
+        body.setFlags(partlyLocked ? body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                   : body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        body.setAngularVelocity(body.getAngularVelocity() * factor);
         body.setLinearFactor(btVector3(1, 1, s.freezePositionZ ? 0.0f : 1.0f));
         body.updateInertiaTensor();
         world_.addRigidBody(&body, s.kinematic ? kKinematicGroup : kDynamicGroup,

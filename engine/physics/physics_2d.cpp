@@ -167,7 +167,9 @@ void Physics2D::componentDestroyed(Component& c) {
 }
 
 void Physics2D::dropPairsWith(ColliderId id) {
-    std::erase_if(overlapping_, [id](const auto& p) { return p.first == id || p.second == id; });
+    auto with = [id](const auto& p) { return p.first == id || p.second == id; };
+    std::erase_if(overlapping_, with);
+    std::erase_if(touching_, with);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,6 +307,7 @@ void Physics2D::syncJoints() {
 // The step and its reports
 
 void Physics2D::stepPhysics(float fixedSeconds) {
+    applyForces(fixedSeconds);
     syncBodies();
     syncJoints();
     world_->step(fixedSeconds);
@@ -331,33 +334,77 @@ void Physics2D::writeBack() {
     }
 }
 
+void Physics2D::applyForces(float fixedSeconds) {
+    for (auto& [id, b] : bodies_) {
+        Rigidbody2D* rb = b.rigidbody;
+        if (!rb) continue;
+        const Vec2 force = rb->pendingForce_, impulse = rb->pendingImpulse_;
+        rb->pendingForce_ = rb->pendingImpulse_ = {};
+        if (rb->bodyType != RigidbodyType2D::Dynamic) continue;
+        const float mass = rb->mass > 0 ? rb->mass : 1e-3f;
+        rb->velocity = rb->velocity + (force * fixedSeconds + impulse) * (1 / mass);
+    }
+}
+
+void Physics2D::comparePairs(std::vector<std::pair<ColliderId, ColliderId>>& before,
+                             std::vector<std::pair<ColliderId, ColliderId>>& now, Event enter,
+                             const Event* exit) {
+    std::erase_if(now, [this](const auto& p) {
+        return !colliders_.count(p.first) || !colliders_.count(p.second);
+    });
+    for (auto& p : now)
+        if (p.first > p.second) std::swap(p.first, p.second);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    std::vector<std::pair<ColliderId, ColliderId>> changed;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::back_inserter(changed));
+    for (const auto& [a, b] : changed)
+        pending_.push_back(
+            {Ref<Collider2D>(colliders_.at(a)), Ref<Collider2D>(colliders_.at(b)), enter});
+    if (exit) {
+        // Pairs that went with a collider were dropped on the way out; these moved apart.
+        changed.clear();
+        std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                            std::back_inserter(changed));
+        for (const auto& [a, b] : changed)
+            pending_.push_back(
+                {Ref<Collider2D>(colliders_.at(a)), Ref<Collider2D>(colliders_.at(b)), *exit});
+    }
+    before.swap(now);
+}
+
 void Physics2D::findEntries() {
     scratchPairs_.clear();
     world_->triggerOverlaps(scratchPairs_);
-    std::erase_if(scratchPairs_, [this](const auto& p) {
-        return !colliders_.count(p.first) || !colliders_.count(p.second);
-    });
-    for (auto& p : scratchPairs_)
-        if (p.first > p.second) std::swap(p.first, p.second);
-    std::sort(scratchPairs_.begin(), scratchPairs_.end());
-    scratchPairs_.erase(std::unique(scratchPairs_.begin(), scratchPairs_.end()),
-                        scratchPairs_.end());
-    std::vector<std::pair<ColliderId, ColliderId>> entered;
-    std::set_difference(scratchPairs_.begin(), scratchPairs_.end(), overlapping_.begin(),
-                        overlapping_.end(), std::back_inserter(entered));
-    for (const auto& [a, b] : entered)
-        pending_.push_back({Ref<Collider2D>(colliders_.at(a)), Ref<Collider2D>(colliders_.at(b))});
-    overlapping_.swap(scratchPairs_);
+    const Event exit = Event::TriggerExit;
+    comparePairs(overlapping_, scratchPairs_, Event::TriggerEnter, &exit);
+    scratchPairs_.clear();
+    world_->touchingPairs(scratchPairs_);
+    comparePairs(touching_, scratchPairs_, Event::CollisionEnter, nullptr);
 }
 
 void Physics2D::deliverPhysicsEvents() {
     std::vector<Report> reports;
     reports.swap(pending_);
     auto takesPart = [this](const Collider2D& c) { return isRegistered(c); };
-    auto hook = [](Script& s, Collider2D& other) { s.onTriggerEnter2D(other); };
     for (const Report& r : reports) {
-        detail::deliverTriggerEntry(engine(), r.a, r.b, takesPart, "onTriggerEnter2D", hook);
-        detail::deliverTriggerEntry(engine(), r.b, r.a, takesPart, "onTriggerEnter2D", hook);
+        auto send = [&](const char* name, auto hook) {
+            detail::deliverTriggerEntry(engine(), r.a, r.b, takesPart, name, hook);
+            detail::deliverTriggerEntry(engine(), r.b, r.a, takesPart, name, hook);
+        };
+        switch (r.event) {
+            case Event::TriggerEnter:
+                send("onTriggerEnter2D", [](Script& s, Collider2D& o) { s.onTriggerEnter2D(o); });
+                break;
+            case Event::TriggerExit:
+                send("onTriggerExit2D", [](Script& s, Collider2D& o) { s.onTriggerExit2D(o); });
+                break;
+            case Event::CollisionEnter:
+                send("onCollisionEnter2D",
+                     [](Script& s, Collider2D& o) { s.onCollisionEnter2D(o); });
+                break;
+        }
     }
 }
 

@@ -13,6 +13,14 @@
 //   entry, after the step, ordered by when the colliders first took part; a report whose collider
 //   was disabled or destroyed meanwhile is dropped. Disabling and enabling again inside a trigger
 //   is a new entry.
+// - Trigger exits: when such a pair stops overlapping because something moved, both objects'
+//   scripts get onTriggerExit2D, after the step, so a held tool can leave a spot and enter it
+//   again. A collider that is disabled or destroyed leaves its pairs without an exit.
+// - Collision entries: when two solid colliders of different bodies begin to touch (the world
+//   reports touching only where one body is dynamic), both objects' scripts get
+//   onCollisionEnter2D once, after the step.
+// - Rigidbody2D::addForce acts on a dynamic body during the next physics step only; an impulse
+//   changes its velocity at once, by impulse / mass, at that step.
 // - Queries see the colliders as they were at the last physics step, or at the first query of
 //   the frame when that came later.
 // - A joint needs the Rigidbody2D of its object (and of its connected body, when set) to take
@@ -83,8 +91,10 @@ private:
         bool hadConnected = false;  // built with a connected body, which may since have gone
         JointSetup2D setup;         // as last given to the world
     };
+    enum class Event { TriggerEnter, TriggerExit, CollisionEnter };
     struct Report {
         Ref<Collider2D> a, b;
+        Event event = Event::TriggerEnter;
     };
 
     BodyId bodyFor(SceneObject& object);  // makes one when missing
@@ -95,7 +105,13 @@ private:
     void syncIfStale();
     void syncJoints();
     void writeBack();
+    void applyForces(float fixedSeconds);
     void findEntries();
+    /// Adds reports for the pairs in `now` and not in `before` (and, with `exit`, for those in
+    /// `before` and not in `now`), then keeps `now` as the new `before`.
+    void comparePairs(std::vector<std::pair<ColliderId, ColliderId>>& before,
+                      std::vector<std::pair<ColliderId, ColliderId>>& now, Event enter,
+                      const Event* exit);
     void dropPairsWith(ColliderId id);
 
     std::unique_ptr<World2D> world_;
@@ -105,6 +121,7 @@ private:
     std::unordered_map<BodyId, BodyRecord> bodies_;
     std::unordered_map<JointId, JointRecord> joints_;
     std::vector<std::pair<ColliderId, ColliderId>> overlapping_;  // sorted, lower id first
+    std::vector<std::pair<ColliderId, ColliderId>> touching_;     // solid pairs, the same way
     std::vector<std::pair<ColliderId, ColliderId>> scratchPairs_;
     std::vector<Report> pending_;
     ColliderId nextColliderId_ = 1;

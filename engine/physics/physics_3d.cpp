@@ -43,6 +43,9 @@ BodySettings3D settingsOf(const Rigidbody& rb) {
     s.linearDamping = rb.drag;
     s.angularDamping = rb.angularDrag;
     s.freezeRotation = rb.freezeRotation;
+    s.freezeRotationX = rb.freezeRotationX;
+    s.freezeRotationY = rb.freezeRotationY;
+    s.freezeRotationZ = rb.freezeRotationZ;
     s.freezePositionZ = rb.freezePositionZ;
     return s;
 }
@@ -163,7 +166,9 @@ void Physics3D::componentDestroyed(Component& c) {
 }
 
 void Physics3D::dropPairsWith(ColliderId id) {
-    std::erase_if(overlapping_, [id](const auto& p) { return p.first == id || p.second == id; });
+    auto with = [id](const auto& p) { return p.first == id || p.second == id; };
+    std::erase_if(overlapping_, with);
+    std::erase_if(touching_, with);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,6 +293,43 @@ void Physics3D::stepPhysics(float fixedSeconds) {
     findEntries();
 }
 
+void Physics3D::comparePairs(std::vector<std::pair<ColliderId, ColliderId>>& before,
+                             std::vector<std::pair<ColliderId, ColliderId>>& now, Event enter,
+                             const Event* exit) {
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    auto report = [&](const std::vector<std::pair<ColliderId, ColliderId>>& pairs, Event event) {
+        for (const auto& [a, b] : pairs)
+            pending_.push_back({Ref<Collider>(colliders_.at(a).collider),
+                                Ref<Collider>(colliders_.at(b).collider), event});
+    };
+    std::vector<std::pair<ColliderId, ColliderId>> changed;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::back_inserter(changed));
+    report(changed, enter);
+    if (exit) {
+        // Pairs that went with a collider were dropped on the way out; these moved apart.
+        changed.clear();
+        std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                            std::back_inserter(changed));
+        report(changed, *exit);
+    }
+    before.swap(now);
+}
+
+void Physics3D::findContacts() {
+    scratchPairs_.clear();
+    world_->touchingPairs(scratchPairs_);
+    std::erase_if(scratchPairs_, [this](const auto& p) {
+        auto a = colliders_.find(p.first), b = colliders_.find(p.second);
+        return a == colliders_.end() || b == colliders_.end() || a->second.trigger ||
+               b->second.trigger || &a->second.collider->object() == &b->second.collider->object();
+    });
+    for (auto& p : scratchPairs_)
+        if (p.first > p.second) std::swap(p.first, p.second);
+    comparePairs(touching_, scratchPairs_, Event::CollisionEnter, nullptr);
+}
+
 void Physics3D::findEntries() {
     scratchPairs_.clear();
     for (auto& [id, r] : colliders_) {
@@ -301,31 +343,38 @@ void Physics3D::findEntries() {
             scratchPairs_.emplace_back(std::min(id, other), std::max(id, other));
         }
     }
-    std::sort(scratchPairs_.begin(), scratchPairs_.end());
-    scratchPairs_.erase(std::unique(scratchPairs_.begin(), scratchPairs_.end()),
-                        scratchPairs_.end());
-    std::vector<std::pair<ColliderId, ColliderId>> entered;
-    std::set_difference(scratchPairs_.begin(), scratchPairs_.end(), overlapping_.begin(),
-                        overlapping_.end(), std::back_inserter(entered));
-    for (const auto& [a, b] : entered)
-        pending_.push_back(
-            {Ref<Collider>(colliders_.at(a).collider), Ref<Collider>(colliders_.at(b).collider)});
-    overlapping_.swap(scratchPairs_);
+    const Event exit = Event::TriggerExit;
+    comparePairs(overlapping_, scratchPairs_, Event::TriggerEnter, &exit);
+    findContacts();
 }
 
 void Physics3D::deliverPhysicsEvents() {
     std::vector<Report> reports;
     reports.swap(pending_);
     for (const Report& r : reports) {
-        deliver(r.a, r.b);
-        deliver(r.b, r.a);
+        auto send = [&](const char* name, auto hook) {
+            auto takesPart = [this](const Collider& c) { return isRegistered(c); };
+            detail::deliverTriggerEntry(engine(), r.a, r.b, takesPart, name, hook);
+            detail::deliverTriggerEntry(engine(), r.b, r.a, takesPart, name, hook);
+        };
+        switch (r.event) {
+            case Event::TriggerEnter:
+                send("onTriggerEnter", [](Script& s, Collider& o) { s.onTriggerEnter(o); });
+                break;
+            case Event::TriggerExit:
+                send("onTriggerExit", [](Script& s, Collider& o) { s.onTriggerExit(o); });
+                break;
+            case Event::CollisionEnter:
+                send("onCollisionEnter", [](Script& s, Collider& o) { s.onCollisionEnter(o); });
+                break;
+        }
     }
 }
 
-void Physics3D::deliver(const Ref<Collider>& self, const Ref<Collider>& other) {
-    detail::deliverTriggerEntry(
-        engine(), self, other, [this](const Collider& c) { return isRegistered(c); },
-        "onTriggerEnter", [](Script& s, Collider& o) { s.onTriggerEnter(o); });
+void Physics3D::setVelocity(Rigidbody& rb, Vec3 velocity) {
+    auto it = bodies_.find(rb.physicsId_);
+    if (it == bodies_.end() || it->second.rigidbody != &rb || it->second.settings.kinematic) return;
+    world_->setBodyVelocity(it->first, velocity);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,11 @@
 //   overlap count, also when both just follow their transforms. Both objects' enabled scripts
 //   get onTriggerEnter once per entry, after the step, ordered by when the colliders first took
 //   part; a report whose collider was disabled or destroyed meanwhile is dropped.
+// - Trigger exits: when such a pair stops overlapping because something moved, both objects'
+//   scripts get onTriggerExit after the step, so a held tool can leave a spot and enter it
+//   again. A collider that is disabled or destroyed leaves its pairs without an exit.
+// - Collision entries: when two solid colliders of different objects begin to touch (one of
+//   them on a dynamic body), both objects' scripts get onCollisionEnter once, after the step.
 // - Ray casts hit triggers too. Colliders are as they were at the last physics step, or at the
 //   first query of the frame when that came later.
 #pragma once
@@ -60,6 +65,8 @@ public:
 
     /// World units per second of a registered dynamic body; zero otherwise.
     Vec3 velocity(const Rigidbody& body) const;
+    /// Sets the velocity of a registered dynamic body; others ignore it.
+    void setVelocity(Rigidbody& body, Vec3 velocity);
     /// Whether the collider currently takes part in the world.
     bool isRegistered(const Collider& collider) const;
     World3D& world() { return *world_; }
@@ -91,8 +98,10 @@ private:
         Pose3D pose;   // the transform's pose when we last wrote or read it
         Pose3D world;  // the world's pose when we last moved the body or read it back
     };
+    enum class Event { TriggerEnter, TriggerExit, CollisionEnter };
     struct Report {
         Ref<Collider> a, b;
+        Event event = Event::TriggerEnter;
     };
 
     void syncAll();
@@ -103,12 +112,18 @@ private:
     BodyId bodyOf(const SceneObject& object) const;
     void dropPairsWith(ColliderId id);
     void findEntries();
-    void deliver(const Ref<Collider>& self, const Ref<Collider>& other);
+    void findContacts();
+    /// Reports the pairs in `now` and not in `before` (and, with `exit`, those in `before` and
+    /// not in `now`), then keeps `now` as the new `before`.
+    void comparePairs(std::vector<std::pair<ColliderId, ColliderId>>& before,
+                      std::vector<std::pair<ColliderId, ColliderId>>& now, Event enter,
+                      const Event* exit);
 
     std::unique_ptr<World3D> world_;
     std::unordered_map<ColliderId, ColliderRecord> colliders_;
     std::unordered_map<BodyId, BodyRecord> bodies_;
     std::vector<std::pair<ColliderId, ColliderId>> overlapping_;  // sorted, lower id first
+    std::vector<std::pair<ColliderId, ColliderId>> touching_;     // solid pairs, the same way
     std::vector<std::pair<ColliderId, ColliderId>> scratchPairs_;
     std::vector<ColliderId> scratchIds_;
     std::vector<Report> pending_;

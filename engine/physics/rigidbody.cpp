@@ -13,12 +13,19 @@ void Rigidbody::describe(Type<Rigidbody>& t) {
         .field("drag", &Rigidbody::drag)
         .field("angularDrag", &Rigidbody::angularDrag)
         .field("freezeRotation", &Rigidbody::freezeRotation)
+        .field("freezeRotationX", &Rigidbody::freezeRotationX)
+        .field("freezeRotationY", &Rigidbody::freezeRotationY)
+        .field("freezeRotationZ", &Rigidbody::freezeRotationZ)
         .field("freezePositionZ", &Rigidbody::freezePositionZ);
 }
 
 Vec3 Rigidbody::velocity() const {
     auto* physics = engine().findModule<Physics3D>();
     return physics ? physics->velocity(*this) : Vec3{};
+}
+
+void Rigidbody::setVelocity(Vec3 v) {
+    if (auto* physics = engine().findModule<Physics3D>()) physics->setVelocity(*this, v);
 }
 
 void Rigidbody::onEnable() {

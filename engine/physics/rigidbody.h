@@ -26,6 +26,11 @@ public:
     float angularDrag = 0.05f;
     /// Never turns (default off).
     bool freezeRotation = false;
+    /// Never turns about that world axis (default off): a tile on a swinging hook that may tip
+    /// only in the picture's plane freezes x and y.
+    bool freezeRotationX = false;
+    bool freezeRotationY = false;
+    bool freezeRotationZ = false;
     /// Keeps its depth (default off), for pieces that must stay in the picture's plane.
     bool freezePositionZ = false;
 
@@ -33,6 +38,9 @@ public:
 
     /// World units per second; zero while it takes no part in a world.
     Vec3 velocity() const;
+    /// Sets the velocity of a dynamic body taking part in a world (it then moves on under
+    /// gravity and contacts); kinematic bodies and bodies outside a world ignore it.
+    void setVelocity(Vec3 velocity);
 
 protected:
     void onEnable() override;

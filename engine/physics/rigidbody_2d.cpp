@@ -23,6 +23,11 @@ void Rigidbody2D::describe(Type<Rigidbody2D>& t) {
         .field("fixedRotation", &Rigidbody2D::fixedRotation);
 }
 
+void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
+    Vec2& pending = mode == ForceMode2D::Impulse ? pendingImpulse_ : pendingForce_;
+    pending = pending + force;
+}
+
 void Rigidbody2D::onEnable() {
     if (auto* physics = engine().findModule<Physics2D>()) physics->attach(*this);
 }

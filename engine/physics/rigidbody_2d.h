@@ -18,6 +18,10 @@ class Physics2D;
 /// Dynamic bodies fall and are pushed; kinematic ones move only by their velocity (or their
 /// transform); static ones stay where their transform puts them.
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
+
+/// How addForce counts its vector: a force in newtons over the next physics step, or an impulse
+/// in newton-seconds that changes the velocity at once.
+enum class ForceMode2D { Force, Impulse };
 void describeEnum(EnumType<RigidbodyType2D>& t);
 
 class Rigidbody2D : public Component {
@@ -41,9 +45,19 @@ public:
 
     static void describe(Type<Rigidbody2D>& t);
 
+    /// Pushes a dynamic body through its centre of mass at the next physics step (kinematic and
+    /// static bodies ignore it). Forces added before one step add up and act for that step only:
+    /// `rb.addForce({0, 9.81f})` before every step holds a 1 kg body up against gravity.
+    void addForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+
 protected:
     void onEnable() override;
     void onDisable() override;
+
+private:
+    friend class Physics2D;
+    Vec2 pendingForce_{};
+    Vec2 pendingImpulse_{};
 };
 
 }  // namespace engine

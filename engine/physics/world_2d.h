@@ -85,6 +85,9 @@ public:
     /// Every pair of shapes of different bodies that overlap or touch where at least one is a
     /// trigger, lower collider id first, in no set order.
     virtual void triggerOverlaps(std::vector<std::pair<ColliderId, ColliderId>>& out) = 0;
+    /// Every pair of solid shapes of different bodies that touch after the last step, lower
+    /// collider id first, in no set order. A world that reports none has no collision entries.
+    virtual void touchingPairs(std::vector<std::pair<ColliderId, ColliderId>>& /*out*/) {}
     /// The colliders whose shape contains the point.
     virtual void collidersAt(Vec2 point, std::vector<ColliderId>& out) const = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -42,6 +43,9 @@ struct BodySettings3D {
     float linearDamping = 0;       ///< 0..1 per second
     float angularDamping = 0.05f;  ///< 0..1 per second
     bool freezeRotation = false;   ///< never turns
+    bool freezeRotationX = false;  ///< never turns about the world x axis
+    bool freezeRotationY = false;  ///< ... y axis
+    bool freezeRotationZ = false;  ///< ... z axis
     bool freezePositionZ = false;  ///< stays in its plane of depth
     bool operator==(const BodySettings3D&) const = default;
 };
@@ -79,6 +83,8 @@ public:
     virtual void moveBody(BodyId id, const Pose3D& pose) = 0;
     virtual Pose3D bodyPose(BodyId id) const = 0;
     virtual Vec3 bodyVelocity(BodyId id) const = 0;
+    /// Sets a dynamic body's velocity in world units per second (kinematic bodies ignore it).
+    virtual void setBodyVelocity(BodyId /*id*/, Vec3 /*velocity*/) {}
     virtual void removeBody(BodyId id) = 0;
 
     /// Advances the dynamic bodies by `seconds`.
@@ -88,6 +94,9 @@ public:
                                             RayFilter filter) const = 0;
     /// Every collider that overlaps or touches the box `trigger`, once each, in no set order.
     virtual void overlaps(ColliderId trigger, std::vector<ColliderId>& out) = 0;
+    /// Every pair of solid colliders of different bodies or boxes that touch after the last step,
+    /// lower id first, in no set order. A world that reports none has no collision entries.
+    virtual void touchingPairs(std::vector<std::pair<ColliderId, ColliderId>>& /*out*/) {}
 };
 
 }  // namespace engine

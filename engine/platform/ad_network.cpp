@@ -191,18 +191,10 @@ void AdHandle::requestDestroy() {
 }
 
 void AdHandle::deliver(const AdEventArgs& args, Log& log) {
-    switch (args.event) {
-        case AdEvent::Loaded:
-            loaded_ = true;
-            break;
-        case AdEvent::FailedToLoad:
-        case AdEvent::FailedToShow:
-        case AdEvent::Closed:
-            loaded_ = false;
-            break;
-        default:
-            break;
-    }
+    // A close or a failure to show belongs to the showing, which used the advert up when it was
+    // asked for; a load asked meanwhile may already have filled the next one.
+    if (args.event == AdEvent::Loaded) loaded_ = true;
+    if (args.event == AdEvent::FailedToLoad) loaded_ = false;
     // Like a multicast delegate: the handlers registered when the event arrived all run, even
     // if one of them unregisters another meanwhile.
     std::vector<Registration> due;

@@ -88,6 +88,7 @@ void SimulatedAdNetwork::show(AdId ad) {
         a.bannerHidden = false;
         return;
     }
+    // A failure to show belongs to this attempt only: the advert's load stays as it is.
     if (a.state != State::Loaded) {
         raiseSoon(ad, AdEvent::FailedToShow, "simulated network: the advert is not loaded");
         return;
@@ -96,12 +97,11 @@ void SimulatedAdNetwork::show(AdId ad) {
         raiseSoon(ad, AdEvent::FailedToShow, "simulated network: another advert is on screen");
         return;
     }
-    a.state = State::Showing;
-    a.attempt = ++sequence_;
-    showing_ = Showing{ad, now() + config_.rewardedLength};
+    a.state = State::Used;
+    showing_ = Showing{ad, ++sequence_, now() + config_.rewardedLength};
     raiseSoon(ad, AdEvent::Opened);
     if (rewardedKind(a.kind))
-        schedule(showing_->rewardAt, Action{Step::CountdownEnd, ad, a.attempt, {}});
+        schedule(showing_->rewardAt, Action{Step::CountdownEnd, ad, showing_->attempt, {}});
 }
 
 void SimulatedAdNetwork::hide(AdId ad) {
@@ -119,38 +119,39 @@ void SimulatedAdNetwork::destroy(AdId ad) {
 void SimulatedAdNetwork::forget(AdId ad) {
     std::lock_guard lock(mutex_);
     // The advert on screen stays until it is closed, even if the game let go of it.
-    if (!(showing_ && showing_->ad == ad)) adverts_.erase(ad);
+    if (showing_ && showing_->ad == ad) {
+        if (auto it = adverts_.find(ad); it != adverts_.end()) it->second.forgotten = true;
+        return;
+    }
+    adverts_.erase(ad);
+}
+
+void SimulatedAdNetwork::endShowing(bool grant) {
+    const AdId ad = showing_->ad;
+    auto it = adverts_.find(ad);
+    const bool rewarded = it != adverts_.end() && rewardedKind(it->second.kind);
+    if (rewarded && grant && !showing_->granted) {
+        showing_->granted = true;
+        raiseSoon(ad, AdEvent::Rewarded);
+    }
+    // The close is the showing's own: a load asked meanwhile goes on and fills the next one.
+    showing_.reset();
+    raiseSoon(ad, AdEvent::Closed);
+    if (it != adverts_.end() && it->second.forgotten) adverts_.erase(it);
 }
 
 bool SimulatedAdNetwork::closeAdvert() {
     std::lock_guard lock(mutex_);
     if (!showing_) return false;
-    const AdId ad = showing_->ad;
-    auto it = adverts_.find(ad);
-    const bool rewarded = it != adverts_.end() && rewardedKind(it->second.kind);
     // The countdown may have run out on the clock before the worker got to it.
-    if (rewarded && !showing_->granted && now() + Clock::kEpsilon >= showing_->rewardAt) {
-        showing_->granted = true;
-        raiseSoon(ad, AdEvent::Rewarded);
-    }
-    if (it != adverts_.end()) it->second.state = State::Closed;
-    showing_.reset();
-    raiseSoon(ad, AdEvent::Closed);
+    endShowing(now() + Clock::kEpsilon >= showing_->rewardAt);
     return true;
 }
 
 bool SimulatedAdNetwork::watchAdvertToEnd() {
     std::lock_guard lock(mutex_);
     if (!showing_) return false;
-    const AdId ad = showing_->ad;
-    auto it = adverts_.find(ad);
-    if (it != adverts_.end() && rewardedKind(it->second.kind) && !showing_->granted) {
-        showing_->granted = true;
-        raiseSoon(ad, AdEvent::Rewarded);
-    }
-    if (it != adverts_.end()) it->second.state = State::Closed;
-    showing_.reset();
-    raiseSoon(ad, AdEvent::Closed);
+    endShowing(true);
     return true;
 }
 
@@ -320,8 +321,8 @@ void SimulatedAdNetwork::process(double t, Reachability reach, std::vector<Outgo
                 break;
             case Step::CountdownEnd: {
                 auto it = adverts_.find(a.ad);
-                if (!showing_ || showing_->ad != a.ad || showing_->granted ||
-                    it == adverts_.end() || it->second.attempt != a.token)
+                if (!showing_ || showing_->ad != a.ad || showing_->attempt != a.token ||
+                    showing_->granted || it == adverts_.end())
                     break;
                 showing_->granted = true;
                 AdEventArgs args;

@@ -125,20 +125,25 @@ private:
         std::uint64_t token = 0;  // InitDone: the request; LoadDone/CountdownEnd: the attempt
         AdEventArgs args;
     };
-    enum class State { Created, Loading, Loaded, Failed, Showing, Closed };
+    // What the latest load of an advert came to. Showing is kept apart (showing_): a load asked
+    // while the advert is on screen fills the next showing, and the close of the one on screen
+    // leaves that load alone.
+    enum class State { Created, Loading, Loaded, Failed, Used };
     struct Advert {
         AdKind kind;
         std::string unitId;
         AdSize size;
         AdPosition position;
         State state = State::Created;
-        std::uint64_t attempt = 0;  // the latest load or show
+        std::uint64_t attempt = 0;  // the latest load
         bool bannerShown = false;   // show() was asked
         bool bannerHidden = false;  // hide() was asked after it
+        bool forgotten = false;     // its handle is gone; it goes when it leaves the screen
     };
     struct Showing {
         AdId ad;
-        double rewardAt;  // unscaled time the countdown ends (rewarded kinds)
+        std::uint64_t attempt;  // this showing, apart from any load of the same advert
+        double rewardAt;        // unscaled time the countdown ends (rewarded kinds)
         bool granted = false;
     };
     struct Outgoing {
@@ -151,6 +156,9 @@ private:
     double now() const;
     void schedule(double due, Action action);  // caller holds mutex_
     void raiseSoon(AdId ad, AdEvent event, std::string message = {});
+    // Takes the advert off the screen: its close is raised, with the reward first when `grant`
+    // and it has not been granted yet. Caller holds mutex_ and has checked showing_.
+    void endShowing(bool grant);
     void process(double now, Reachability reach, std::vector<Outgoing>& out);
     void run();
     static bool rewardedKind(AdKind k) { return k == AdKind::Rewarded || k == AdKind::Video; }

@@ -196,6 +196,9 @@ TweenHandle TweenSystem::moveTo(SceneObject& o, const TweenArgs& a) {
 TweenHandle TweenSystem::rotateTo(SceneObject& o, const TweenArgs& a) {
     return keyword(o, TweenKind::Rotate, a);
 }
+TweenHandle TweenSystem::rotateBy(SceneObject& o, const TweenArgs& a) {
+    return keyword(o, TweenKind::RotateBy, a);
+}
 TweenHandle TweenSystem::scaleTo(SceneObject& o, const TweenArgs& a) {
     return keyword(o, TweenKind::Scale, a);
 }
@@ -305,6 +308,10 @@ void TweenSystem::begin(Tween& t, SceneObject& o) {
             t.from = t.local ? tr.localEulerAngles() : tr.eulerAngles();
             t.delta = shorterWay(t.to - t.from);
             break;
+        case TweenKind::RotateBy:
+            t.from = t.local ? tr.localEulerAngles() : tr.eulerAngles();
+            t.delta = t.to;
+            break;
         case TweenKind::UiRotate:
             t.from = tr.eulerAngles();
             t.delta = shorterWay(t.to - t.from);
@@ -342,6 +349,7 @@ void TweenSystem::apply(Tween& t, SceneObject& o, float e) {
             tr.setPosition(lerp(t.from, t.to, e));
             break;
         case TweenKind::Rotate:
+        case TweenKind::RotateBy:
             if (t.local)
                 tr.setLocalEulerAngles(t.from + t.delta * e);
             else
@@ -422,6 +430,12 @@ void TweenSystem::finish(Tween& t, SceneObject& o) {
                 tr.setLocalEulerAngles(t.to);
             else
                 tr.setEulerAngles(t.to);
+            break;
+        case TweenKind::RotateBy:
+            if (t.local)
+                tr.setLocalEulerAngles(t.from + t.delta);
+            else
+                tr.setEulerAngles(t.from + t.delta);
             break;
         case TweenKind::UiRotate:
             tr.setEulerAngles(t.to);

@@ -19,11 +19,12 @@
 
 namespace engine {
 
-/// What a tween changes. Move, Rotate, Scale, Shake and Value are keyword tweens; SpeedMove and
-/// SpeedRotate speed-based ones; the Ui kinds UI-element tweens.
+/// What a tween changes. Move, Rotate, RotateBy, Scale, Shake and Value are keyword tweens;
+/// SpeedMove and SpeedRotate speed-based ones; the Ui kinds UI-element tweens.
 enum class TweenKind {
     Move,
     Rotate,
+    RotateBy,
     Scale,
     Shake,
     Value,
@@ -127,6 +128,12 @@ public:
     TweenHandle moveTo(SceneObject& object, const TweenArgs& args);
     /// Each axis turns the shorter way from its current reading to the target.
     TweenHandle rotateTo(SceneObject& object, const TweenArgs& args);
+    /// Turns by `args.to` degrees per axis from the angles at the start, the plain way round
+    /// with no wrapping, so a full turn is a full turn: `rotateBy(wheel, {.to = {0, 0, -360},
+    /// .time = 2, .ease = "linear", .loop = LoopMode::Loop, .local = true})` spins a wheel
+    /// clockwise once every 2 s without end. It ends on the start angles plus the turn; world
+    /// angles unless `args.local`. Runs beside a rotateTo on the same object.
+    TweenHandle rotateBy(SceneObject& object, const TweenArgs& args);
     /// Local scale; `args.local` makes no difference.
     TweenHandle scaleTo(SceneObject& object, const TweenArgs& args);
     /// Shakes the local rotation; a completed shake leaves the object at its starting angles.

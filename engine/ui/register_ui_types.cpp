@@ -3,6 +3,7 @@
 #include "engine/core/describe.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draggable.h"
 #include "engine/ui/event_relay.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -16,6 +17,7 @@ void registerUiTypes() {
     registerType<Text>();
     registerType<Button>();
     registerType<EventRelay>();
+    registerType<Draggable>();
 }
 
 }  // namespace engine

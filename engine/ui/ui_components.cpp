@@ -1,6 +1,7 @@
 #include "engine/core/describe.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draggable.h"
 #include "engine/ui/event_relay.h"
 #include "engine/ui/graphic.h"
 

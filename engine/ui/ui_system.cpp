@@ -10,6 +10,7 @@
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draggable.h"
 #include "engine/ui/event_relay.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -202,6 +203,14 @@ void UiSystem::press(Vec2 screen) {
     }
     pressOnUi_ = true;
     selection_ = nullptr;
+    for (SceneObject* o = &hit->object(); o; o = o->parent()) {
+        Draggable* d = o->find<Draggable>();
+        if (!d || !d->isActiveAndEnabled()) continue;
+        selection_ = o;
+        dragged_ = o;
+        deliver(*o, &Script::onPointerDown, "onPointerDown", screen);
+        return;
+    }
     SceneObject* handler = pressHandler(*hit);
     if (!handler) return;  // a blocking picture: the press stops here
     Button* button = handler->find<Button>();
@@ -231,6 +240,13 @@ void UiSystem::release(Vec2 screen, bool cancelled) {
     }
     if (SceneObject* o = worldPressed_.get())
         deliver(*o, &Script::onPointerUp, "onPointerUp", screen);
+    if (SceneObject* o = dragged_.get()) {
+        // The target hears first, so that a finished job is in place when the element's own
+        // release decides whether to go back.
+        if (!cancelled) drop(*o, screen);
+        if ((o = dragged_.get())) deliver(*o, &Script::onPointerUp, "onPointerUp", screen);
+    }
+    dragged_ = nullptr;
     pressedButton_ = nullptr;
     pressedRelay_ = nullptr;
     worldPressed_ = nullptr;
@@ -240,17 +256,39 @@ void UiSystem::release(Vec2 screen, bool cancelled) {
 void UiSystem::drag(Vec2 screen) {
     if (SceneObject* o = worldPressed_.get())
         deliver(*o, &Script::onPointerDrag, "onPointerDrag", screen);
+    if (SceneObject* o = dragged_.get())
+        deliver(*o, &Script::onPointerDrag, "onPointerDrag", screen);
 }
 
-void UiSystem::pressWorld(Vec2 screen) {
+SceneObject* UiSystem::pickWorld(Vec2 screen, const SceneObject* except) {
     std::optional<PickHit> best;
     for (PointerPicker* picker : engine().modulesImplementing<PointerPicker>()) {
         std::optional<PickHit> hit = picker->pickAt(screen);
-        if (hit && hit->object && (!best || hit->distance < best->distance)) best = hit;
+        if (!hit || !hit->object || (best && hit->distance >= best->distance)) continue;
+        if (except && (hit->object == except || hit->object->isChildOf(*except))) continue;
+        best = hit;
     }
-    if (!best) return;
-    worldPressed_ = best->object;
-    deliver(*best->object, &Script::onPointerDown, "onPointerDown", screen);
+    return best ? best->object : nullptr;
+}
+
+void UiSystem::drop(SceneObject& dragged, Vec2 screen) {
+    SceneObject* target = pickWorld(screen, &dragged);
+    if (!target) return;
+    const PointerEvent event{screen, screenToWorld(engine(), screen)};
+    Ref<SceneObject> element(&dragged);
+    for (Script* s : target->findAll<Script>()) {
+        Ref<Component> alive(s);
+        if (!element) return;
+        if (alive && s->isActiveAndEnabled())
+            engine().guard(*s, "onDrop", [&] { s->onDrop(*element, event); });
+    }
+}
+
+void UiSystem::pressWorld(Vec2 screen) {
+    SceneObject* hit = pickWorld(screen, nullptr);
+    if (!hit) return;
+    worldPressed_ = hit;
+    deliver(*hit, &Script::onPointerDown, "onPointerDown", screen);
 }
 
 void UiSystem::deliver(SceneObject& o, void (Script::*hook)(const PointerEvent&), const char* name,

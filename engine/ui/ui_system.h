@@ -1,7 +1,8 @@
 // The UI module: keeps root canvases on the main camera, lists UI graphics in draw order for the
 // renderer, hit-tests them (top-most first), keeps the UI's current selection, and routes the
-// primary pointer in step 3 of the frame: presses that hit the UI go to its buttons and event
-// relays, the others to the scripts of the world collider under the pointer.
+// primary pointer in step 3 of the frame: presses that hit the UI go to a Draggable element's
+// scripts or to its buttons and event relays, the others to the scripts of the world collider
+// under the pointer; a dragged element released over a world collider is dropped on it.
 #pragma once
 
 #include <array>
@@ -71,6 +72,8 @@ public:
     bool pressOnUi() const { return pressOnUi_; }
     /// The world object whose scripts got the current press, or null.
     SceneObject* worldPressed() const { return worldPressed_.get(); }
+    /// The Draggable UI element the current press holds, or null.
+    SceneObject* dragged() const { return dragged_.get(); }
 
     /// Step 3 of the frame: lays out the canvases, then routes the primary pointer's release
     /// (relay release, click, collider up), press (UI or collider down) or hold (collider drag).
@@ -85,6 +88,9 @@ private:
     void release(Vec2 screen, bool cancelled);
     void drag(Vec2 screen);
     void pressWorld(Vec2 screen);
+    /// The nearest world object under the point, leaving out `except` and its children.
+    SceneObject* pickWorld(Vec2 screen, const SceneObject* except);
+    void drop(SceneObject& dragged, Vec2 screen);
     void deliver(SceneObject& object, void (Script::*hook)(const PointerEvent&), const char* name,
                  Vec2 screen);
     void invokeAll(std::vector<Binding> bindings);
@@ -93,6 +99,7 @@ private:
     Ref<Button> pressedButton_;
     Ref<EventRelay> pressedRelay_;
     Ref<SceneObject> worldPressed_;
+    Ref<SceneObject> dragged_;
     bool pressOnUi_ = false;
 };
 

@@ -1,11 +1,14 @@
 #include "game/ads/mob_ads_network.h"
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
+#include "game/ads/ad_consent.h"
 #include "game/services.h"
 
 namespace game {
@@ -64,7 +67,10 @@ void unregisterAll(MobAdsNetwork& self, engine::AdHandle& ad, std::span<const Ha
         ad.off(h.event, self, h.name);
 }
 
-constexpr const char* kConsentKey = "ConsentSet";
+// Waits between failed loads: the first retry goes at once, as a phone's network answers a
+// failure in about half a second; then 1 s, doubling up to 64 s.
+constexpr double kFirstRetryWait = 1;
+constexpr double kLongestRetryWait = 64;
 
 }  // namespace
 
@@ -120,8 +126,7 @@ void MobAdsNetwork::onStart() {
 
 void MobAdsNetwork::InitializeAds() {
     if (initialized) return;
-    const engine::Settings& stored = settings(*this);
-    const bool consent = stored.hasKey(kConsentKey) && stored.read(kConsentKey) == 1;
+    const bool consent = adConsentGiven(settings(*this));
     engine::AdNetwork& network = adNetwork(*this);
     network.setMediationConsent(consent);
     // The callback arrives through the engine's queue on the main thread; the Ref keeps it
@@ -133,6 +138,9 @@ void MobAdsNetwork::InitializeAds() {
 
 void MobAdsNetwork::initializationComplete() {
     initialized = true;
+    // Everything loads afresh here; a retry still waiting would only load twice.
+    interstitialRetry_ = {};
+    rewardedRetry_ = {};
     if (intersitialUsed) LoadInterstitial(0);
     if (bannerUsed) loadBanner();
     if (rewardedAdUsed) CreateAndLoadRewardedAd();
@@ -144,8 +152,48 @@ engine::AdRequest MobAdsNetwork::CreateAdRequest() {
     engine::AdRequest request;
     request.addKeyword("game");
     // Read afresh for every load: an answer given after initialisation counts from then on.
-    if (settings(*this).read(kConsentKey) != 1) request.addExtra("npa", "1");
+    askNonPersonalisedWithoutConsent(request, settings(*this));
     return request;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Retrying failed loads
+
+double MobAdsNetwork::retryWait(int failuresInARow) {
+    if (failuresInARow <= 1) return 0;
+    const double wait = kFirstRetryWait * std::exp2(std::min(failuresInARow - 2, 16));
+    return std::min(wait, kLongestRetryWait);
+}
+
+bool MobAdsNetwork::retryNow(Retry& retry) {
+    ++retry.failures;
+    const double wait = retryWait(retry.failures);
+    if (wait <= 0) return true;
+    // Unscaled time: a paused game still gets its adverts back.
+    retry.dueAt = time().unscaledTime() + wait;
+    return false;
+}
+
+void MobAdsNetwork::runRetries(bool force) {
+    const double now = time().unscaledTime();
+    auto due = [&](Retry& r) {
+        if (r.dueAt < 0 || (!force && now + engine::Clock::kEpsilon < r.dueAt)) return false;
+        r.dueAt = -1;
+        return true;
+    };
+    if (due(interstitialRetry_)) LoadInterstitial();
+    if (due(rewardedRetry_)) CreateAndLoadRewardedAd();
+}
+
+void MobAdsNetwork::onFrame() {
+    const bool isOnline = online(*this);
+    const bool cameBack = isOnline && !wasOnline_;
+    wasOnline_ = isOnline;
+    if (cameBack) {
+        interstitialRetry_.failures = 0;
+        rewardedRetry_.failures = 0;
+    }
+    runRetries(cameBack);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,13 +274,14 @@ void MobAdsNetwork::ShowInterstitial() {
 }
 
 void MobAdsNetwork::HandleInterstitialLoaded(const AdEventArgs&) {
+    interstitialRetry_.failures = 0;
     log().info("HandleInterstitialLoaded event received");
 }
 
 void MobAdsNetwork::HandleInterstitialFailedToLoad(const AdEventArgs& args) {
     log().info("HandleInterstitialFailedToLoad event received with message: " + args.message);
     if (interstitial) unregisterAll(*this, *interstitial, kInterstitialHandlers);
-    LoadInterstitial();
+    if (retryNow(interstitialRetry_)) LoadInterstitial();
 }
 
 void MobAdsNetwork::HandleInterstitialOpened(const AdEventArgs&) {
@@ -280,12 +329,13 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
 }
 
 void MobAdsNetwork::HandleRewardedAdLoaded(const AdEventArgs&) {
+    rewardedRetry_.failures = 0;
     log().info("RewardedAdLoaded event received");
 }
 
 void MobAdsNetwork::HandleRewardedAdFailedToLoad(const AdEventArgs& args) {
     RemoveRewardedEvents();
-    CreateAndLoadRewardedAd();
+    if (retryNow(rewardedRetry_)) CreateAndLoadRewardedAd();
     log().info("RewardedAdFailedToLoad event received with message: " + args.message);
 }
 

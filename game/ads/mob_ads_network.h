@@ -14,6 +14,15 @@
 
 namespace game {
 
+/// A callback for MobAdsNetwork::ShowRewardedAd that calls `method` of `script` inside the
+/// engine's guard, or nothing once the script is gone (the answer may come after its scene).
+template <class S>
+std::function<void()> rewardCallback(S& script, const char* name, void (S::*method)()) {
+    return [self = engine::Ref<S>(&script), name, method] {
+        if (S* s = self.get()) s->engine().guard(*s, name, [s, method] { (s->*method)(); });
+    };
+}
+
 class MobAdsNetwork : public engine::Script {
 public:
     /// Unit of the banner; default the simulated network's test banner.
@@ -76,6 +85,12 @@ public:
 
     /// A new request: keyword "game", and "npa" = "1" unless the stored "ConsentSet" is 1.
     engine::AdRequest CreateAdRequest();
+
+    /// How long a failed interstitial or rewarded load waits before the next try, after
+    /// `failuresInARow` failures: not at all after the first (the next load goes at once),
+    /// then 1 s, doubling each time up to 64 s. A filled load or the network coming back
+    /// starts the count again.
+    static double retryWait(int failuresInARow);
     /// Replaces the banner with a new full-width one at the top for BannerID and loads it.
     void loadBanner();
     /// Replaces the interstitial with one for InterstitialIds[id] and loads it; an id outside
@@ -123,8 +138,22 @@ public:
 protected:
     void onAwake() override;
     void onStart() override;
+    void onFrame() override;
 
 private:
+    // Failed loads of one kind of advert in a row, and when the waiting retry is due.
+    struct Retry {
+        int failures = 0;
+        double dueAt = -1;  // unscaled seconds; negative: no retry waiting
+    };
+    /// After a failed load: whether to load again now (otherwise the retry waits its turn).
+    bool retryNow(Retry& retry);
+    /// Runs a waiting retry now (when `force`, or once it is due).
+    void runRetries(bool force);
+
+    Retry interstitialRetry_;
+    Retry rewardedRetry_;
+    bool wasOnline_ = true;
     /// The network's initialisation callback (it may run more than once, see InitializeAds).
     void initializationComplete();
     /// Runs a caller's callback inside the engine's guard; an empty one is nothing.

@@ -41,12 +41,6 @@ void MainManager::describe(engine::ScriptType<MainManager>& t) {
         .method("PrivacyOkBtn", &MainManager::PrivacyOkBtn);
 }
 
-void MainManager::resetStatics() {
-    selectedSceneName.clear();
-    showAdNow = false;
-    isInstentitated = false;
-}
-
 void MainManager::onStart() {
     engine::Settings& stored = settings(*this);
     // A stored 0 is an explicit refusal from the consent question: it stays. Only a consent

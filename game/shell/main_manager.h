@@ -34,7 +34,6 @@ public:
     engine::Ref<engine::ParticleEffect> truckSmokePs;  ///< the big truck's smoke
 
     static void describe(engine::ScriptType<MainManager>& t);
-    static void resetStatics();
 
     void ShowInt();
     void PlaySmallTruckAnim();

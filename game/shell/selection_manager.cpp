@@ -11,6 +11,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/services.h"
+#include "game/shell/lock_status.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
@@ -28,10 +29,6 @@ constexpr std::size_t kSlots = 5;
 
 void setInteractable(SceneObject& o, bool on) {
     o.get<engine::Button>().interactable = on;
-}
-
-std::string lockKey(int index) {
-    return "LocksStatus" + std::to_string(index);
 }
 
 }  // namespace
@@ -63,16 +60,11 @@ void SelectionManager::describe(engine::ScriptType<SelectionManager>& t) {
         .method("loadMiniGame", &SelectionManager::loadMiniGame);
 }
 
-void SelectionManager::resetStatics() {
-    shwoRedTruckWashingScene = false;
-    selectedLock = 0;
-}
-
 void SelectionManager::onStart() {
     stage::consumeInterstitial(*this);
     engine::Settings& stored = settings(*this);
     for (std::size_t i = 0; i < loacks.size(); ++i)
-        if (stored.read(lockKey(static_cast<int>(i))) == 1)
+        if (stored.read(lockStatusKey(static_cast<int>(i))) == 1)
             if (SceneObject* lock = loacks[i].get()) engine().destroy(*lock);  // its entry stays
 }
 
@@ -167,32 +159,30 @@ void SelectionManager::closeVideoPanel() {
 
 void SelectionManager::showVideo() {
     // The callbacks may come after this script's scene is gone: they check it is still here.
-    engine::Ref<SelectionManager> self(this);
     MobAdsNetwork::instance->ShowRewardedAd(
-        [self] {
-            if (SelectionManager* s = self.get())
-                s->engine().guard(*s, "onSucess", [s] { s->onSucess(); });
-        },
-        [self] {
-            if (SelectionManager* s = self.get())
-                s->engine().guard(*s, "onFail", [s] { s->onFail(); });
-        });
+        rewardCallback(*this, "onSucess", &SelectionManager::onSucess),
+        rewardCallback(*this, "onFail", &SelectionManager::onFail));
     watchVideoPanel->setActive(false);
+}
+
+bool SelectionManager::removeLock(int index) {
+    SceneObject* lock = index >= 0 && static_cast<std::size_t>(index) < loacks.size()
+                            ? loacks[static_cast<std::size_t>(index)].get()
+                            : nullptr;
+    if (!lock || lock->markedForDestroy()) return false;
+    if (SceneObject* truck = lock->parent()) setInteractable(*truck, true);
+    lock->setActive(false);
+    engine().destroy(*lock);
+    return true;
 }
 
 void SelectionManager::onSucess() {
     const int index = selectedLock;
-    SceneObject* lock = index >= 0 && static_cast<std::size_t>(index) < loacks.size()
-                            ? loacks[static_cast<std::size_t>(index)].get()
-                            : nullptr;
-    if (!lock || lock->markedForDestroy()) {
+    if (!removeLock(index)) {
         log().error("SelectionManager: lock " + std::to_string(index) + " is not there to unlock");
         return;
     }
-    if (SceneObject* truck = lock->parent()) setInteractable(*truck, true);
-    lock->setActive(false);
-    engine().destroy(*lock);
-    settings(*this).write(lockKey(index), 1);
+    settings(*this).write(lockStatusKey(index), 1);
 }
 
 void SelectionManager::onFail() {

@@ -30,7 +30,6 @@ public:
     std::vector<Object> loacks;         ///< lock i is a child of its truck, named "i"
 
     static void describe(engine::ScriptType<SelectionManager>& t);
-    static void resetStatics();
 
     void changePosFoward();
     void changePosBackward();
@@ -39,6 +38,9 @@ public:
     void showVideo();
     void closeVideoPanel();
     void onSucess();
+    /// Makes the truck of lock `index` pressable, hides the lock and destroys it; false, with
+    /// nothing touched, when that lock is not there (out of range, or already removed).
+    bool removeLock(int index);
     void onFail();
     void disablePanel();
     void DiableNoInternetPanel();

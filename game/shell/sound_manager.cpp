@@ -42,11 +42,6 @@ void SoundManager::describe(engine::ScriptType<SoundManager>& t) {
         .method("StopLoopEffect1", &SoundManager::StopLoopEffect1);
 }
 
-void SoundManager::resetStatics() {
-    instance = nullptr;
-    isInstantiated = false;
-}
-
 void SoundManager::onAwake() {
     // The copy that arrives with a reloaded menu scene stays silent and goes with that scene.
     if (isInstantiated) return;

@@ -35,7 +35,6 @@ public:
     std::vector<Clip> cheerUpSounds;
 
     static void describe(engine::ScriptType<SoundManager>& t);
-    static void resetStatics();
     /// The registered sound manager, or null when none has registered (a scene started on its
     /// own during development): callers then stay silent.
     static SoundManager* registered() { return instance.get(); }

@@ -31,55 +31,34 @@ void loadMiniGame(engine::Engine& engine) {
     leaveTo(engine, pick == 0 ? scenes::kMiniGame1 : scenes::kMiniGame2);
 }
 
-void play(Channel channel, Clip clip) {
-    SoundManager* s = SoundManager::registered();
-    if (!s) return;
-    const SoundManager::Clip& c = s->*clip;
-    switch (channel) {
-        case Channel::Effect:
-            s->PlayEffect(c);
-            break;
-        case Channel::Loop:
-            s->PlayLoop(c);
-            break;
-        case Channel::Loop1:
-            s->PlayLoop1(c);
-            break;
-        case Channel::Loop2:
-            s->PlayLoop2(c);
-            break;
-        case Channel::LoopEffect:
-            s->PlayLoopEffect(c);
-            break;
-        case Channel::LoopEffect1:
-            s->PlayLoopEffect1(c);
-            break;
-    }
+namespace {
+
+// What the sound manager does on each channel, in the order of Channel.
+struct ChannelCalls {
+    void (SoundManager::*play)(const SoundManager::Clip&);
+    void (SoundManager::*stop)();
+};
+constexpr ChannelCalls kChannels[] = {
+    {&SoundManager::PlayEffect, &SoundManager::StopEffect},
+    {&SoundManager::PlayLoop, &SoundManager::StopLoop},
+    {&SoundManager::PlayLoop1, &SoundManager::StopLoop1},
+    {&SoundManager::PlayLoop2, &SoundManager::StopLoop2},
+    {&SoundManager::PlayLoopEffect, &SoundManager::StopLoopEffect},
+    {&SoundManager::PlayLoopEffect1, &SoundManager::StopLoopEffect1},
+};
+
+const ChannelCalls& calls(Channel channel) {
+    return kChannels[static_cast<std::size_t>(channel)];
+}
+
+}  // namespace
+
+void play(Channel channel, ClipField clip) {
+    if (SoundManager* s = SoundManager::registered()) (s->*calls(channel).play)(s->*clip);
 }
 
 void stop(Channel channel) {
-    SoundManager* s = SoundManager::registered();
-    if (!s) return;
-    switch (channel) {
-        case Channel::Effect:
-            s->StopEffect();
-            break;
-        case Channel::Loop:
-            s->StopLoop();
-            break;
-        case Channel::Loop1:
-            s->StopLoop1();
-            break;
-        case Channel::Loop2:
-            s->StopLoop2();
-            break;
-        case Channel::LoopEffect:
-            s->StopLoopEffect();
-            break;
-        case Channel::LoopEffect1:
-            s->StopLoopEffect1();
-            break;
-    }
+    if (SoundManager* s = SoundManager::registered()) (s->*calls(channel).stop)();
 }
 
 void cheer() {

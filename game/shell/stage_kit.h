@@ -46,11 +46,12 @@ void loadMiniGame(engine::Engine& engine);
 
 /// The sound manager's six channels.
 enum class Channel { Effect, Loop, Loop1, Loop2, LoopEffect, LoopEffect1 };
-using Clip = SoundManager::Clip SoundManager::*;
+/// A clip field of the sound manager: `&SoundManager::hitSound`.
+using ClipField = SoundManager::Clip SoundManager::*;
 
 /// Plays the registered sound manager's clip on the channel: once over what plays on the
 /// effect channel, from the start as the channel's clip on the others.
-void play(Channel channel, Clip clip);
+void play(Channel channel, ClipField clip);
 /// Stops the channel and clears its clip.
 void stop(Channel channel);
 /// One of the cheering voices on the effect channel.

@@ -196,6 +196,9 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
          R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Everything", "dots": ["../C"]}]}]}]})",
          "test.json: /objects/0/children/0/components/0/dots/0: the path '../C' leads to no "
          "object"},
+        {"index past any count",
+         R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Everything", "dots": ["../B#-2147483648", "../B#99999999999999999999"]}]}]}]})",
+         "dots/0: the path '../B#-2147483648' leads to no object"},
         {"object without the component",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "camera": "."}]}]})",
          "test.json: /objects/0/components/0/camera: '.' has no Camera"},

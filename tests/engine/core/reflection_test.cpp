@@ -194,3 +194,42 @@ TEST(ReflectionTest, ReferenceFieldsAreNamedInTheirErrors) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class Keeper : public Script {
+public:
+    static inline int visits = 3;
+    static inline std::string next = "menu";
+    static inline Ref<Keeper> instance{"Keeper.instance"};
+    static inline std::vector<int> seen = {1, 2};
+    static inline int unlisted = 7;  // not in describe: left alone
+    static void describe(ScriptType<Keeper>& t) {
+        t.field("visits", &Keeper::visits)
+            .field("next", &Keeper::next)
+            .field("instance", &Keeper::instance)
+            .field("seen", &Keeper::seen);
+    }
+};
+
+TEST(ReflectionStatics, DescribedStaticsGoBackToTheirInitialValues) {
+    registerType<Keeper>();
+    Engine e;
+    e.log().setEcho(false);
+    Keeper& k = e.createObject("Keeper").add<Keeper>();
+    Keeper::visits = 10;
+    Keeper::next = "carousel";
+    Keeper::instance = &k;
+    Keeper::seen.push_back(3);
+    Keeper::unlisted = 8;
+    TypeCatalogue::global().resetStatics();
+    EXPECT_EQ(Keeper::visits, 3);
+    EXPECT_EQ(Keeper::next, "menu");
+    EXPECT_EQ(Keeper::instance.get(), nullptr);
+    EXPECT_EQ(Keeper::seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Keeper::unlisted, 8);
+}
+
+}  // namespace
+}  // namespace engine

@@ -26,9 +26,23 @@ public:
         ++entries2D;
         note(other);
     }
+    /// Every report this script got, in order: "enter:<other>", "exit:<other>", "hit:<other>"
+    /// (2D and 3D alike; the shared journal keeps trigger entries only).
+    std::vector<std::string> events;
+    void onTriggerExit(Component& other) override { events.push_back("exit:" + nameOf(other)); }
+    void onTriggerExit2D(Component& other) override { events.push_back("exit:" + nameOf(other)); }
+    void onCollisionEnter(Component& other) override { events.push_back("hit:" + nameOf(other)); }
+    void onCollisionEnter2D(Component& other) override { events.push_back("hit:" + nameOf(other)); }
+    std::vector<std::string> takeEvents() {
+        std::vector<std::string> out;
+        out.swap(events);
+        return out;
+    }
 
 private:
+    static std::string nameOf(Component& c) { return c.object().name(); }
     void note(Component& other) {
+        events.push_back("enter:" + nameOf(other));
         if (journal) journal->push_back(object().name() + ":" + other.object().name());
     }
 };

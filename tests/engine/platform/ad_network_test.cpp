@@ -188,6 +188,9 @@ TEST_F(PlatformAdNetwork, TheLoadedStateFollowsTheEventsAndTheShows) {
         {"loaded", raise(AdEvent::Loaded), true},
         {"shown", [&] { ad->show(); }, false},
         {"loaded again", raise(AdEvent::Loaded), true},
+        // The close and the failure to show are the earlier showing's: the new load stands.
+        {"the earlier showing closed", raise(AdEvent::Closed), true},
+        {"the earlier showing failed", raise(AdEvent::FailedToShow), true},
         {"load asked again", [&] { ad->load(AdRequest{}); }, false},
         {"failed", raise(AdEvent::FailedToLoad), false},
         {"loaded once more", raise(AdEvent::Loaded), true},

@@ -254,6 +254,85 @@ TEST(PlatformSimulatedAds, WatchingToTheEndReportsTheRewardBeforeTheClose) {
                                                   "video closed"}));
 }
 
+// The older video path asks for the next video right after show(). That load belongs to the
+// next showing: the one on screen keeps its countdown, and however it ends, the next show opens.
+TEST(PlatformSimulatedAds, ALoadAskedWhileOnScreenFillsTheNextShowing) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedGame&)> end;
+        std::vector<std::string> events;  // from the show on
+    };
+    const std::vector<Case> cases = {
+        {"closed early",
+         [](SimulatedGame& g) {
+             g.e.runFor(1);
+             g.sim->closeAdvert();
+         },
+         {"video opened", "video loaded", "video closed"}},
+        {"counted down, then closed",
+         [](SimulatedGame& g) {
+             g.e.runFor(2.5f);
+             g.sim->closeAdvert();
+         },
+         {"video opened", "video loaded", "video reward earned reward 1", "video closed"}},
+        {"watched to the end at once",
+         [](SimulatedGame& g) { g.sim->watchAdvertToEnd(); },
+         {"video opened", "video reward earned reward 1", "video closed", "video loaded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedAdConfig config;
+        config.rewardedLength = 2;
+        config.latency = 0.5;
+        SimulatedGame g(config);
+        auto video = g.network->rewardBasedVideo();
+        g.listen(*video, "video");
+        video->load({}, "test-video");
+        g.e.runFor(1);
+        ASSERT_TRUE(video->isLoaded());
+        g.events.clear();
+
+        video->show();
+        video->load({}, "test-video");
+        g.e.runFrame();
+        c.end(g);
+        g.e.runFor(1);
+        EXPECT_EQ(g.events, c.events);
+        EXPECT_FALSE(g.sim->onScreen());
+        EXPECT_TRUE(video->isLoaded()) << "the load asked during the showing filled";
+
+        g.events.clear();
+        video->show();
+        g.e.runFor(0.1f);
+        EXPECT_EQ(g.events, std::vector<std::string>{"video opened"});
+        ASSERT_TRUE(g.sim->onScreen());
+        EXPECT_EQ(g.sim->onScreen()->kind, AdKind::Video);
+    }
+}
+
+// A failed show changes nothing of the advert's load: the one it could not show is still there
+// for a later show.
+TEST(PlatformSimulatedAds, AFailedShowLeavesTheLoadedAdvertForTheNextShow) {
+    SimulatedGame g;
+    auto interstitial = g.network->createInterstitial("test-interstitial");
+    auto rewarded = g.network->createRewardedAd("test-rewarded");
+    g.listen(*rewarded, "rewarded");
+    interstitial->load({});
+    rewarded->load({});
+    g.e.runFor(1);
+    interstitial->show();
+    rewarded->show();
+    g.e.runFor(0.1f);
+    ASSERT_EQ(g.events.back(),
+              "rewarded failed to show: simulated network: another advert is on screen");
+    g.sim->closeAdvert();
+    g.e.runFor(0.1f);
+    g.events.clear();
+    rewarded->show();
+    g.e.runFor(0.1f);
+    EXPECT_EQ(g.events, std::vector<std::string>{"rewarded opened"});
+}
+
 TEST(PlatformSimulatedAds, OnlyOneAdvertIsOnScreenAtATime) {
     SimulatedGame g;
     auto first = g.network->createInterstitial("test-interstitial");

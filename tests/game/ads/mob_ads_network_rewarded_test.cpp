@@ -160,7 +160,8 @@ TEST(MobAdsNetworkRewarded, OfflineRewardedLoadsRetryTheSameUnitAndShowingFailsA
     AdsWorld w(o);
     MobAdsNetwork& s = w.launch();
     s.InitializeAds();
-    w.e.runFor(1.5f);
+    // Four loads of each: at once, the first retry at once, then after 1 s and 2 s.
+    w.e.runFor(4);
     const auto rewarded = w.units(AdKind::Rewarded);
     EXPECT_GE(rewarded.size(), 4u);
     for (const auto& u : rewarded)
