@@ -12,10 +12,12 @@
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
 #include "game/preparation/fuel_refilling_manager.h"
+#include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/selection_manager.h"
+#include "game/shell/setting_panel_gernal_script.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
@@ -26,6 +28,8 @@ void registerGameTypes() {
     engine::registerType<MainManager>();
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
+    engine::registerType<SettingPanelGernalScript>();
+    engine::registerType<ExitPopUp>();
     engine::registerType<MobAdsNetwork>();
     engine::registerType<AdmobMediation>();
     engine::registerType<RewardedVideo>();
