@@ -14,10 +14,13 @@
 #include "game/minigames/mini_game1_manager.h"
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
+#include "game/preparation/fuel_refilling_manager.h"
+#include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/selection_manager.h"
+#include "game/shell/setting_panel_gernal_script.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
@@ -28,6 +31,8 @@ void registerGameTypes() {
     engine::registerType<MainManager>();
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
+    engine::registerType<SettingPanelGernalScript>();
+    engine::registerType<ExitPopUp>();
     engine::registerType<MobAdsNetwork>();
     engine::registerType<AdmobMediation>();
     engine::registerType<RewardedVideo>();
@@ -45,6 +50,7 @@ void registerGameTypes() {
     engine::registerType<MiniGame1Manager>();
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
+    engine::registerType<FuelRefillingManager>();
 }
 
 engine::ScenarioGame scenarioGame() {
