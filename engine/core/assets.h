@@ -19,6 +19,7 @@ struct SpriteAsset {
     Vec2 pivot{0.5f, 0.5f};     ///< 0..1 from the bottom-left corner
     float pixelsPerUnit = 100;  ///< world size = pixels / pixelsPerUnit
     std::uint32_t id = 0;       ///< catalogue index, used by the renderer's texture cache
+    bool missing = false;       ///< stands in for a picture that content names but is not there
 };
 /// Sprites are compared by identity ("the very same sprite") and by name.
 using Sprite = std::shared_ptr<const SpriteAsset>;

@@ -2,23 +2,35 @@
 
 #include <algorithm>
 
+#include "engine/core/component_cast.h"
 #include "engine/core/engine.h"
 #include "engine/render/particle_effect.h"
+#include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace engine {
 
 std::vector<WorldDrawable> collectWorldDrawables(const Engine& engine) {
     std::vector<WorldDrawable> out;
+    collectWorldDrawables(engine, out, nullptr);
+    return out;
+}
+
+void collectWorldDrawables(const Engine& engine, std::vector<WorldDrawable>& out,
+                           std::vector<const SpriteMask*>* masks) {
+    out.clear();
+    if (masks) masks->clear();
     engine.forEachObject(
         [&](SceneObject& o) {
             for (const auto& c : o.components()) {
-                if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
+                if (auto* s = exactly<SpriteRenderer>(*c)) {
                     if (s->visible())
                         out.push_back({s, nullptr, s->sortingOrder, o.transform().position().z});
-                } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
+                } else if (auto* p = exactly<ParticleEffect>(*c)) {
                     if (p->isActiveAndEnabled() && p->particleCount() > 0)
                         out.push_back({nullptr, p, p->sortingOrder, o.transform().position().z});
+                } else if (auto* m = exactly<SpriteMask>(*c)) {
+                    if (masks && m->enabled()) masks->push_back(m);
                 }
             }
         },
@@ -28,7 +40,6 @@ std::vector<WorldDrawable> collectWorldDrawables(const Engine& engine) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.depth > b.depth;
     });
-    return out;
 }
 
 }  // namespace engine
