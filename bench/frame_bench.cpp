@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         options.picture.empty() ? defaultPicture() : std::filesystem::path(options.picture);
     int w = 0, h = 0;
     if (options.sprites > 0 && !engine::readPngSize(picturePath, w, h)) {
-        std::fprintf(stderr, "frame_bench: %s is not a PNG (see --picture)\n",
-                     picturePath.c_str());
+        std::fprintf(stderr, "frame_bench: %s is not a PNG (see --picture)\n", picturePath.c_str());
         return 2;
     }
     const bool window = !options.offscreen && getenv("DISPLAY");
@@ -95,8 +94,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::SdlPainter> painter;
     if (window) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        sdlWindow = SDL_CreateWindow("frame_bench", SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, 1280, 720, 0);
+        sdlWindow = SDL_CreateWindow("frame_bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     1280, 720, 0);
         if (sdlWindow) renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer) {
             std::fprintf(stderr, "frame_bench: no window renderer: %s\n", SDL_GetError());

@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
         int status = 0;
         rusage usage{};
         if (wait4(child, &status, 0, &usage) < 0) return 1;
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               started)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "start_bench: %s failed (status %d)\n", argv[first], status);
             return 1;

@@ -96,7 +96,7 @@ public:
                 b.object->setCollisionFlags(flagsFor(trigger));
                 b.object->setWorldTransform(boxTransform(box, pose));
                 world().addCollisionObject(b.object.get(), trigger ? kTriggerGroup : kFixedGroup,
-                                          btBroadphaseProxy::AllFilter);
+                                           btBroadphaseProxy::AllFilter);
                 return;
             }
             b.object->setWorldTransform(boxTransform(box, pose));
@@ -115,7 +115,7 @@ public:
         b.object->setUserIndex2(static_cast<int>(id));
         b.object->setWorldTransform(boxTransform(box, pose));
         world().addCollisionObject(b.object.get(), trigger ? kTriggerGroup : kFixedGroup,
-                                  btBroadphaseProxy::AllFilter);
+                                   btBroadphaseProxy::AllFilter);
         boxes_.emplace(id, std::move(b));
     }
 
@@ -295,7 +295,7 @@ private:
         body.setLinearFactor(btVector3(1, 1, s.freezePositionZ ? 0.0f : 1.0f));
         body.updateInertiaTensor();
         world().addRigidBody(&body, s.kinematic ? kKinematicGroup : kDynamicGroup,
-                            btBroadphaseProxy::AllFilter);
+                             btBroadphaseProxy::AllFilter);
     }
 
     // The collider a collision object (and, for bodies, one of its child shapes) stands for.

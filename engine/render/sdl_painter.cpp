@@ -152,8 +152,8 @@ SdlPainter::Picture SdlPainter::decode(const SpriteAsset& sprite) {
                                           std::istreambuf_iterator<char>());
     std::string why;
     if (!checkPng(bytes, why)) return refuse(why);
-    SDL_Surface* s =
-        IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG");
+    SDL_Surface* s = IMG_LoadTyped_RW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG");
     if (!s) return refuse(IMG_GetError());
     // Decoded pictures are opaque when every pixel has full alpha (the SVG rasteriser always
     // writes an alpha channel, so the file's colour type does not tell).
@@ -162,8 +162,8 @@ SdlPainter::Picture SdlPainter::decode(const SpriteAsset& sprite) {
         opaque = true;
         const Uint32 alphaMask = s->format->Amask;
         for (int y = 0; opaque && y < s->h; ++y) {
-            const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              y * s->pitch);
             for (int x = 0; x < s->w; ++x)
                 if ((row[x] & alphaMask) != alphaMask) {
                     opaque = false;
@@ -279,8 +279,7 @@ void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>&
         v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
     SDL_Texture* tex = picture(sprite).texture;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), nullptr,
-                       0);
+    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
