@@ -3,7 +3,8 @@
 // scales back and forth on its own timing, computed in plain code, and is drawn with one
 // SDL_RenderCopyExF into a window (or an offscreen surface with --offscreen, or when there is no
 // display) of the 1920 x 1080 reference size. Runs --frames N frames (default 600) and prints
-// their times; --frames 1 makes it a start-to-first-frame comparison.
+// their times, after --warmup N frames (default 30) that are neither timed nor counted;
+// --warmup 0 --frames 1 makes it a start-to-first-frame comparison.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bare_sdl_bench [--frames N] [--sprites N] [--offscreen] [--picture FILE.png]";
+    "usage: bare_sdl_bench [--frames N] [--warmup N] [--sprites N] [--offscreen] [--picture "
+    "FILE.png]";
 
 std::filesystem::path defaultPicture() {
     std::error_code ec;
@@ -88,11 +90,12 @@ int main(int argc, char** argv) {
     }
 
     bench::FrameTimes times;
-    for (long f = 0; f < options.frames; ++f) {
+    for (long f = 0; f < options.warmup + options.frames; ++f) {
+        if (f == options.warmup) BENCH_COUNT_START();
         SDL_Event ev;
         while (window && SDL_PollEvent(&ev)) {
         }
-        times.start();
+        if (f >= options.warmup) times.start();
         const float t = static_cast<float>(f) / 60;
         SDL_SetRenderDrawColor(renderer, 142, 209, 247, 255);
         SDL_RenderClear(renderer);
@@ -105,8 +108,9 @@ int main(int argc, char** argv) {
             SDL_RenderCopyExF(renderer, texture, nullptr, &dst, 0, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderPresent(renderer);
-        times.stop();
+        if (f >= options.warmup) times.stop();
     }
+    BENCH_COUNT_STOP();
     std::printf("%d sprites, %s\n", options.sprites, window ? "window" : "offscreen");
     times.print("bare SDL frame");
     if (texture) SDL_DestroyTexture(texture);

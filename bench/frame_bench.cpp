@@ -25,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: frame_bench [--frames N] [--sprites N] [--offscreen] [--picture FILE.png]";
+    "usage: frame_bench [--frames N] [--warmup N] [--sprites N] [--offscreen] [--picture FILE.png]";
 
 std::filesystem::path defaultPicture() {
     std::error_code ec;
@@ -109,14 +109,16 @@ int main(int argc, char** argv) {
     render.setPainter(painter.get());
 
     bench::FrameTimes times;
-    for (long f = 0; f < options.frames; ++f) {
+    for (long f = 0; f < options.warmup + options.frames; ++f) {
+        if (f == options.warmup) BENCH_COUNT_START();
         SDL_Event ev;
         while (window && SDL_PollEvent(&ev)) {
         }
-        times.start();
+        if (f >= options.warmup) times.start();
         e.runFrame();
-        times.stop();
+        if (f >= options.warmup) times.stop();
     }
+    BENCH_COUNT_STOP();
     std::printf("%d sprites, %s\n", options.sprites, window ? "window" : "offscreen");
     times.print("engine frame");
     render.setPainter(nullptr);

@@ -1,6 +1,17 @@
 // Frame-time bookkeeping shared by the frame benchmarks: the command line they share (--frames N,
-// --sprites N, --offscreen, --picture FILE) and the summary line they print.
+// --warmup N, --sprites N, --offscreen, --picture FILE), the summary line they print, and the
+// callgrind switch around the measured frames (run under `valgrind --tool=callgrind
+// --instr-atstart=no`, only those frames are counted; without valgrind it does nothing).
 #pragma once
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_COUNT_START() CALLGRIND_START_INSTRUMENTATION
+#define BENCH_COUNT_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define BENCH_COUNT_START()
+#define BENCH_COUNT_STOP()
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +25,7 @@ namespace bench {
 
 struct FrameOptions {
     long frames = 600;
+    long warmup = 30;  ///< frames run first, neither timed nor counted
     int sprites = 1000;
     bool offscreen = false;  ///< draw into a software surface even when there is a display
     std::string picture;     ///< the PNG every sprite shows; empty: the benchmark's default
@@ -33,6 +45,8 @@ inline FrameOptions parseFrameOptions(int argc, char** argv, const char* usage) 
         };
         if (a == "--frames")
             o.frames = std::max(1L, std::strtol(next(), nullptr, 10));
+        else if (a == "--warmup")
+            o.warmup = std::max(0L, std::strtol(next(), nullptr, 10));
         else if (a == "--sprites")
             o.sprites = std::max(0, static_cast<int>(std::strtol(next(), nullptr, 10)));
         else if (a == "--offscreen")
