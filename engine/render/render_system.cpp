@@ -88,8 +88,7 @@ namespace {
 // The canvas an object is drawn with: its nearest ancestor (or itself) with an enabled Canvas.
 const Canvas* canvasOf(const SceneObject& o) {
     for (const SceneObject* at = &o; at; at = at->parent())
-        for (const auto& component : at->components())
-            if (const Canvas* c = exactly<Canvas>(*component); c && c->enabled()) return c;
+        if (const Canvas* c = findExactly<Canvas>(*at); c && c->enabled()) return c;
     return nullptr;
 }
 
