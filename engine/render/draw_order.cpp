@@ -35,11 +35,14 @@ void collectWorldDrawables(const Engine& engine, std::vector<WorldDrawable>& out
             }
         },
         false);
-    // Stable: hierarchy order decides among equals.
-    std::stable_sort(out.begin(), out.end(), [](const WorldDrawable& a, const WorldDrawable& b) {
+    // Stable: hierarchy order decides among equals. Most frames are in order already (one
+    // sorting order, one depth), and checking costs less than the sort's buffer.
+    const auto before = [](const WorldDrawable& a, const WorldDrawable& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.depth > b.depth;
-    });
+    };
+    if (!std::is_sorted(out.begin(), out.end(), before))
+        std::stable_sort(out.begin(), out.end(), before);
 }
 
 }  // namespace engine

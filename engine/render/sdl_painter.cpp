@@ -308,10 +308,12 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
     }
     // A mirrored quad (its top edge on the other side of the bottom edge) flips the picture.
     if (e1.x * e2.y - e1.y * e2.x < 0) flip ^= SDL_FLIP_VERTICAL;
-    SDL_Rect src{static_cast<int>(std::lround(uvMin.x * tw)),
-                 static_cast<int>(std::lround((1 - uvMax.y) * th)),
-                 std::max(1, static_cast<int>(std::lround((uvMax.x - uvMin.x) * tw))),
-                 std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
+    SDL_Rect src{0, 0, tw, th};  // the whole picture, as most quads show
+    if (uvMin.x != 0 || uvMin.y != 0 || uvMax.x != 1 || uvMax.y != 1)
+        src = {static_cast<int>(std::lround(uvMin.x * tw)),
+               static_cast<int>(std::lround((1 - uvMax.y) * th)),
+               std::max(1, static_cast<int>(std::lround((uvMax.x - uvMin.x) * tw))),
+               std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
     const Vec2 centre = (c[0] + c[2]) * 0.5f;
     SDL_FRect dst{centre.x - w / 2, 1080.0f - centre.y - h / 2, w, h};
     const double angle = -std::atan2(e1.y, e1.x) * kRadToDeg;
