@@ -229,6 +229,20 @@ std::size_t SdlPainter::texturesHeld() const {
     return n;
 }
 
+void SdlPainter::modulate(const Picture& pic, SDL_Color c, SDL_BlendMode blend) {
+    const std::uint32_t rgba = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) |
+                               (std::uint32_t(c.b) << 8) | std::uint32_t(c.a);
+    if (pic.modulation != rgba) {
+        SDL_SetTextureColorMod(pic.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(pic.texture, c.a);
+        pic.modulation = rgba;
+    }
+    if (pic.blend != static_cast<int>(blend)) {
+        SDL_SetTextureBlendMode(pic.texture, blend);
+        pic.blend = static_cast<int>(blend);
+    }
+}
+
 namespace {
 
 // Halves the longest edge until no edge is longer than this many pixels.
@@ -277,9 +291,9 @@ void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>&
     v.reserve(small.size());
     for (const auto& p : small)
         v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
-    SDL_Texture* tex = picture(sprite).texture;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    const Picture& pic = picture(sprite);
+    modulate(pic, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);  // the vertices carry the colour
+    SDL_RenderGeometry(renderer_, pic.texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
@@ -318,13 +332,11 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
     SDL_FRect dst{centre.x - w / 2, 1080.0f - centre.y - h / 2, w, h};
     const double angle = -std::atan2(e1.y, e1.x) * kRadToDeg;
     const SDL_Color col = sdlColor(color);
-    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(tex, col.a);
     // An opaque picture drawn at full alpha and square to the screen covers what is under it
     // exactly, so it needs no blending (a rotated copy has transparent corners).
     const bool square = std::fabs(e1.y) < 1e-4f * w && e1.x > 0 && flip == SDL_FLIP_NONE;
-    SDL_SetTextureBlendMode(
-        tex, pic.opaque && col.a == 255 && square ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    modulate(pic, col,
+             pic.opaque && col.a == 255 && square ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
 }

@@ -61,7 +61,11 @@ private:
         SDL_Texture* texture = nullptr;  // null: the file could not be decoded
         int width = 1, height = 1;
         bool opaque = false;  // every pixel has full alpha
+        // What was last set on the texture, so that a run of draws with one colour sets it once.
+        mutable std::uint32_t modulation = 0xffffffffu;  // r, g, b, a
+        mutable int blend = -1;
     };
+    void modulate(const Picture& picture, SDL_Color colour, SDL_BlendMode blend);
     const Picture& picture(const Sprite& sprite);
     Picture decode(const SpriteAsset& sprite);
     SDL_Texture* whiteTexture();
