@@ -11,7 +11,7 @@
 
 namespace engine {
 
-/// What a sound picture says about itself.
+/// What a structurally sound picture says about itself.
 struct PngInfo {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

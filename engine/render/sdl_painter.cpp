@@ -152,6 +152,7 @@ SdlPainter::Picture SdlPainter::decode(const SpriteAsset& sprite) {
                                           std::istreambuf_iterator<char>());
     std::string why;
     if (!checkPng(bytes, why)) return refuse(why);
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return refuse("the file is too large");
     SDL_Surface* s = IMG_LoadTyped_RW(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG");
     if (!s) return refuse(IMG_GetError());
