@@ -235,8 +235,10 @@ public:
     }
 
     void touchingPairs(std::vector<std::pair<ColliderId, ColliderId>>& out) override {
-        for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = dispatcher_.getManifoldByIndexInternal(m);
+        if (!core_) return;
+        btCollisionDispatcher& dispatcher = core_->dispatcher;
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
             for (int p = 0; p < manifold->getNumContacts(); ++p) {
                 const btManifoldPoint& cp = manifold->getContactPoint(p);
                 if (cp.getDistance() > kTouchTolerance) continue;
