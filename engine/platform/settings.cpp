@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 std::string MemorySettingsStore::write(std::string_view key, std::int32_t value) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/camera.h"
+#include "engine/core/engine.h"
 #include "engine/render/clip_regions.h"
 #include "engine/render/draw_order.h"
 #include "engine/render/particle_effect.h"

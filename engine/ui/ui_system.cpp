@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/camera.h"
+#include "engine/core/engine.h"
 #include "engine/core/picking.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/engine.h"
 #include "engine/platform/sqlite_settings.h"
 #include "tests/engine/platform/temp_folder.h"
 
