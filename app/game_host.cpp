@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/content/content.h"
+#include "engine/core/describe.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_3d.h"
