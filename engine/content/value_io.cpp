@@ -5,6 +5,7 @@
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
 #include "engine/core/binding.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 

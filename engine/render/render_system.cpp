@@ -6,6 +6,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/component_cast.h"
+#include "engine/core/engine.h"
 #include "engine/render/clip_regions.h"
 #include "engine/render/draw_order.h"
 #include "engine/render/particle_effect.h"

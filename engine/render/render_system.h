@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/core/module.h"
 #include "engine/render/draw_order.h"
 #include "engine/render/painter.h"
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/component_cast.h"
+#include "engine/core/engine.h"
 #include "engine/core/picking.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"

@@ -14,6 +14,8 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/core/describe.h"
+#include "engine/core/engine.h"
 #include "tests/engine/audio/wav_bytes.h"
 
 namespace engine {

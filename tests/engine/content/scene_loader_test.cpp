@@ -9,6 +9,7 @@
 #include "engine/content/content_error.h"
 #include "engine/content/value_io.h"
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 
