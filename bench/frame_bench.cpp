@@ -15,6 +15,7 @@
 #include "bench/frame_timing.h"
 #include "engine/content/asset_catalogue.h"
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_painter.h"
