@@ -11,6 +11,8 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/preparation/assembling_manager.h"
+#include "game/preparation/parts_placer_controller.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
@@ -39,6 +41,8 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<AssemblingManager>();
+    engine::registerType<PartsPlacerController>();
 }
 
 engine::ScenarioGame scenarioGame() {
