@@ -11,12 +11,18 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/minigames/mini_game1_manager.h"
+#include "game/minigames/tile_hit_sound.h"
+#include "game/minigames/trigger_enter_house.h"
 #include "game/preparation/assembling_manager.h"
+#include "game/preparation/fuel_refilling_manager.h"
 #include "game/preparation/parts_placer_controller.h"
+#include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/selection_manager.h"
+#include "game/shell/setting_panel_gernal_script.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
@@ -27,6 +33,8 @@ void registerGameTypes() {
     engine::registerType<MainManager>();
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();
+    engine::registerType<SettingPanelGernalScript>();
+    engine::registerType<ExitPopUp>();
     engine::registerType<MobAdsNetwork>();
     engine::registerType<AdmobMediation>();
     engine::registerType<RewardedVideo>();
@@ -43,6 +51,10 @@ void registerGameTypes() {
     engine::registerType<StagePlaceholder>();
     engine::registerType<AssemblingManager>();
     engine::registerType<PartsPlacerController>();
+    engine::registerType<MiniGame1Manager>();
+    engine::registerType<TriggerEnterHouse>();
+    engine::registerType<TileHitSound>();
+    engine::registerType<FuelRefillingManager>();
 }
 
 engine::ScenarioGame scenarioGame() {

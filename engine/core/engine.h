@@ -46,7 +46,7 @@ public:
     // Notifications.
     virtual void objectDestroyed(SceneObject& /*object*/) {}
     virtual void componentDestroyed(Component& /*component*/) {}
-    /// After a scene was built and its objects woke.
+    /// After a scene was built and became the active one, before its objects wake.
     virtual void sceneLoaded(const std::string& /*name*/) {}
 
 private:

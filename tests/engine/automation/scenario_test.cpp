@@ -266,5 +266,13 @@ TEST_F(ScenarioTest, RuntimeFailuresSayWhatWasMissing) {
         << out.str();
 }
 
+TEST_F(ScenarioTest, SeedRestartsTheEnginesRandomGeneratorFromThatSeed) {
+    host.e.random().value();  // draws before the line must not matter
+    ASSERT_EQ(run("seed 7\n"), ScenarioRunner::Passed) << out.str();
+    Random fresh(7);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(host.e.random().range(0, 1000), fresh.range(0, 1000));
+}
+
 }  // namespace
 }  // namespace engine
