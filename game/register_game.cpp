@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "game/ads/admob_mediation.h"
 #include "game/ads/ads_calling_script.h"
+#include "game/ads/concent_and_policy.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/rewarded_video.h"
 #include "game/effects/indicator_manager.h"
@@ -40,6 +41,7 @@ void registerGameTypes() {
     engine::registerType<AdmobMediation>();
     engine::registerType<RewardedVideo>();
     engine::registerType<AdsCallingScript>();
+    engine::registerType<ConcentAndPolicy>();
     engine::registerType<UIAnimator>();
     engine::registerType<IndicatorManager>();
     engine::registerType<SpriteChanger>();

@@ -126,14 +126,16 @@ void MobAdsNetwork::onStart() {
 
 void MobAdsNetwork::InitializeAds() {
     if (initialized) return;
-    const bool consent = adConsentGiven(settings(*this));
-    engine::AdNetwork& network = adNetwork(*this);
-    network.setMediationConsent(consent);
+    applyStoredConsent();
     // The callback arrives through the engine's queue on the main thread; the Ref keeps it
     // harmless if the service has gone meanwhile.
-    network.initialize([self = engine::Ref<MobAdsNetwork>(this)] {
+    adNetwork(*this).initialize([self = engine::Ref<MobAdsNetwork>(this)] {
         if (MobAdsNetwork* s = self.get()) s->initializationComplete();
     });
+}
+
+void MobAdsNetwork::applyStoredConsent() {
+    adNetwork(*this).setMediationConsent(adConsentGiven(settings(*this)));
 }
 
 void MobAdsNetwork::initializationComplete() {

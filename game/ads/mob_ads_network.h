@@ -66,6 +66,10 @@ public:
     /// Asks the network to initialise with the consent stored now ("ConsentSet" is 1). Does
     /// nothing once initialised; a call while the network is still initialising asks again.
     void InitializeAds();
+    /// Sets the network's mediation consent flag to the consent stored now. InitializeAds does
+    /// the same before it asks; an answer given after the initialisation needs this call, or it
+    /// would count for the requests only.
+    void applyStoredConsent();
     /// Shows the interstitial if one is loaded; otherwise does nothing at all.
     void ShowInterstitial();
     /// Shows the rewarded advert. At most one of the callbacks runs per request, on the main
