@@ -85,6 +85,10 @@ std::optional<std::map<std::string, std::string>> ScenarioHost::lastAdExtras(
     return last;
 }
 
+bool ScenarioHost::adConsent() {
+    return host_.simulatedAds().mediationConsent();
+}
+
 void ScenarioHost::pointerDown(engine::Vec2 p) {
     host_.input().scripted()->press(p);
 }

@@ -26,6 +26,7 @@ public:
     int adRequests(const std::string& kind) override;
     std::optional<std::map<std::string, std::string>> lastAdExtras(
         const std::string& kind) override;
+    bool adConsent() override;
     void pointerDown(engine::Vec2 screen) override;
     void pointerMove(engine::Vec2 screen) override;
     void pointerUp(engine::Vec2 screen) override;

@@ -80,6 +80,8 @@ public:
     /// The extras of the last request of that kind (empty map: none), or nothing if none was made.
     virtual std::optional<std::map<std::string, std::string>> lastAdExtras(
         const std::string& kind) = 0;
+    /// The network's mediation consent flag as it stands now.
+    virtual bool adConsent() = 0;
 
     /// The pointer, in reference pixels; each call takes effect at the next frame.
     virtual void pointerDown(Vec2 screen) = 0;

@@ -317,4 +317,8 @@ void adLastRequest(Run& r, const ScenarioCommand& c) {
     if (!ok) r.fail("last " + kind + " request with " + want, found);
 }
 
+void adConsent(Run& r, const ScenarioCommand& c) {
+    flag(r, "mediation consent", c.words[0], r.host.adConsent());
+}
+
 }  // namespace engine::scenario::expectations

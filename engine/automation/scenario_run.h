@@ -147,6 +147,7 @@ void quit(Run&, const ScenarioCommand&);
 void adShowing(Run&, const ScenarioCommand&);
 void adRequests(Run&, const ScenarioCommand&);
 void adLastRequest(Run&, const ScenarioCommand&);
+void adConsent(Run&, const ScenarioCommand&);
 }  // namespace expectations
 
 }  // namespace engine::scenario

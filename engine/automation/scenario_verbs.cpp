@@ -57,6 +57,7 @@ constexpr Verb kVerbs[] = {
     {"expect ad showing", "interstitial|rewarded|none", x::adShowing},
     {"expect ad requests", "banner|interstitial|rewarded|video COUNT", x::adRequests},
     {"expect ad last-request", "banner|interstitial|rewarded|video =has EXTRAS", x::adLastRequest},
+    {"expect ad consent", "true|false", x::adConsent},
 };
 
 }  // namespace

@@ -87,6 +87,8 @@ public:
     std::optional<std::map<std::string, std::string>> lastAdExtras(const std::string&) override {
         return std::nullopt;
     }
+    bool adConsent() override { return consent; }
+    bool consent = false;
     void pointerDown(Vec2 p) override {
         calls.push_back("down " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
     }
@@ -152,7 +154,7 @@ TEST_F(ScenarioTest, MalformedLinesAreReportedWithTheirLineNumber) {
         {"expect field Board.title "
          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n",
          "the value nests deeper than 32 levels"},
-        {"expect ad popup\n", "expected showing|requests|last-request, found 'popup'"},
+        {"expect ad popup\n", "expected showing|requests|last-request|consent, found 'popup'"},
         {"expect ad last-request banner has npa\n", "expected KEY=VALUE or no-extras"},
         {"expect quit maybe\n", "expected true|false, found 'maybe'"},
         {"expect enabled /Root Board\n", "expected true|false, found ''"},
@@ -182,7 +184,7 @@ TEST_F(ScenarioTest, ALongChainOfLinksIsRefusedBeforeAnythingRuns) {
     EXPECT_FALSE(host.launched);
 }
 
-TEST_F(ScenarioTest, TextEnabledQuitAndLoadHoldOnTheRightValueAndFailOnAWrongOne) {
+TEST_F(ScenarioTest, TextEnabledQuitConsentAndLoadHoldOnTheRightValueAndFailOnAWrongOne) {
     struct Case {
         const char* line;
         bool holds;
@@ -197,6 +199,8 @@ TEST_F(ScenarioTest, TextEnabledQuitAndLoadHoldOnTheRightValueAndFailOnAWrongOne
         {"expect enabled /Root Camera true", false},  // no such component there
         {"expect quit false", true},
         {"expect quit true", false},
+        {"expect ad consent false", true},
+        {"expect ad consent true", false},
         {"load Menu", true},
         {"load Nowhere", false},
     };
@@ -212,6 +216,8 @@ TEST_F(ScenarioTest, TextEnabledQuitAndLoadHoldOnTheRightValueAndFailOnAWrongOne
     }
     host.quit = true;
     EXPECT_EQ(run("expect quit true\n"), ScenarioRunner::Passed) << out.str();
+    host.consent = true;
+    EXPECT_EQ(run("expect ad consent true\n"), ScenarioRunner::Passed) << out.str();
 }
 
 TEST_F(ScenarioTest, AFalseExpectationStopsTheRunAtItsLine) {

@@ -80,7 +80,7 @@ TEST(MobAdsNetwork, ConsentIsReadAgainForEveryRequestButTheFlagStaysAsInitialise
     AdsWorld w;
     w.settings->write("ConsentSet", 0);
     MobAdsNetwork& s = w.ready();
-    w.settings->write("ConsentSet", 1);  // the consent panel's accept after initialisation
+    w.settings->write("ConsentSet", 1);  // stored after initialisation, nothing applied
     s.InitializeAds();                   // initialised: asks nothing, sets no flag
     s.ShowInterstitial();
     ASSERT_TRUE(w.runUntil([&] { return w.sim->onScreen().has_value(); }));
@@ -91,6 +91,20 @@ TEST(MobAdsNetwork, ConsentIsReadAgainForEveryRequestButTheFlagStaysAsInitialise
     EXPECT_TRUE(requests.back().request.extras.empty()) << "consent given since";
     EXPECT_FALSE(w.sim->mediationConsent()) << "the flag keeps its value until the next run";
     EXPECT_EQ(w.sim->initializeCalls(), 1);
+}
+
+TEST(MobAdsNetwork, AppliedConsentSetsTheFlagAtOnceWithoutInitialisingAgain) {
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        AdsWorld w;
+        w.settings->write("ConsentSet", 1 - answer);
+        MobAdsNetwork& s = w.ready();
+        ASSERT_EQ(w.sim->mediationConsent(), answer == 0);
+        w.settings->write("ConsentSet", answer);
+        s.applyStoredConsent();
+        EXPECT_EQ(w.sim->mediationConsent(), answer == 1);
+        EXPECT_EQ(w.sim->initializeCalls(), 1);
+    }
 }
 
 TEST(MobAdsNetwork, UsedFlagsChooseWhatTheCompletionLoads) {
