@@ -7,16 +7,16 @@
 //     drive::look(*fowardButton, -0.7f);                 // pressed (a forward button is negated)
 //     drive::shake(*truck, true);
 //     drive::driveTo(*this, *truck, *fowardPos);         // optional arrival step as a 4th argument
-//     drive::spinWheels(*truck, {"3", "4", "5"}, drive::kForwardSpin);
+//     drive::spinWheels(*truck, kWheels, drive::kForwardSpin);   // kWheels: see Wheels
 //     ...
 //     drive::look(*fowardButton, -0.83f);                // released
 //     drive::shake(*truck, false);
 //     drive::halt(*this, *truck);                        // stops where it stands, no arrival step
-//     drive::stopWheels(*truck, {"3", "4", "5"});
+//     drive::stopWheels(*truck, kWheels);
 #pragma once
 
 #include <functional>
-#include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -36,8 +36,9 @@ inline constexpr float kForwardSpin = -5;
 /// Wheel spinner speed while driving backward, to the left.
 inline constexpr float kBackwardSpin = 5;
 
-/// Wheels named by index paths below the truck: "3" is child 3, "1/0" child 0 of child 1.
-using Wheels = std::initializer_list<std::string_view>;
+/// Wheels named by index paths below the truck: "3" is child 3, "1/0" child 0 of child 1. A
+/// scene keeps its list in an array: `constexpr std::string_view kWheels[] = {"3", "4", "5"};`.
+using Wheels = std::span<const std::string_view>;
 
 /// A button's look: local scale `scale` on all three axes. A forward button is drawn at the
 /// negated figure (-0.7 pressed, -0.83 released), which turns its arrow by 180 degrees.

@@ -22,6 +22,8 @@ using engine::SceneObject;
 using engine::Vec3;
 using nlohmann::json;
 
+constexpr std::string_view kWheels[] = {"3", "4", "5"};
+
 // The script the kit drives for: any script of the scene will do.
 struct Driver : engine::Script {};
 
@@ -62,7 +64,7 @@ TEST_F(DriveKitTest, DriveGoesAtThreeUnitsASecondAndEndsExactlyOnTheMarker) {
     int arrivals = 0;
     drive::shake(*truck, true);
     drive::driveTo(*driver, *truck, *marker, [&] { ++arrivals; });
-    drive::spinWheels(*truck, {"3", "4", "5"}, drive::kForwardSpin);
+    drive::spinWheels(*truck, kWheels, drive::kForwardSpin);
     seconds(1);
     EXPECT_NEAR(x(), -3, 0.06);  // 3 units in 1 s, within a frame's step
     EXPECT_TRUE(shaking());
@@ -113,13 +115,13 @@ TEST_F(DriveKitTest, StandingOnAMarkerAllowsOnlyAHairsBreadth) {
 
 TEST_F(DriveKitTest, ShakeOffLeavesTheTruckUprightAndWheelsKeepTheirAngle) {
     drive::shake(*truck, true);
-    drive::spinWheels(*truck, {"3", "4", "5"}, drive::kBackwardSpin);
+    drive::spinWheels(*truck, kWheels, drive::kBackwardSpin);
     EXPECT_EQ(spinner(4).speed, 5);
     seconds(0.3f);
     const float wheelAngle = truck->child(5).transform().localEulerAngles().z;
     EXPECT_NE(wheelAngle, 0);
     drive::shake(*truck, false);
-    drive::stopWheels(*truck, {"3", "4", "5"});
+    drive::stopWheels(*truck, kWheels);
     EXPECT_FALSE(shaking());
     EXPECT_EQ(truck->transform().localEulerAngles().z, 0);
     for (std::size_t w : {3u, 4u, 5u})
@@ -148,7 +150,8 @@ TEST_F(DriveKitTest, LooksSetTheScaleOnAllAxesAndABadWheelPathNamesItself) {
     };
     for (const auto& row : bad) {
         try {
-            drive::spinWheels(*truck, {row.path}, drive::kForwardSpin);
+            const std::string_view path[] = {row.path};
+            drive::spinWheels(*truck, path, drive::kForwardSpin);
             ADD_FAILURE() << row.path << " is not a wheel";
         } catch (const engine::MissingReference& error) {
             EXPECT_NE(std::string(error.what()).find(row.named), std::string::npos)
