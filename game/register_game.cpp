@@ -18,6 +18,7 @@
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
+#include "game/work/cement_filer_manager.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<CementFilerManager>();
 }
 
 engine::ScenarioGame scenarioGame() {
