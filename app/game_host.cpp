@@ -78,7 +78,6 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     game::resetStatics();
     registerEverything();
     engine_.random().seed(options_.seed);
-    engine_.effectsRandom().seed(options_.seed);
     // Content comes first: its build settings configure the device and the advertising network.
     content_ = &engine_.addModule<engine::Content>(options_.assets);
     content_->assets().setClipLoader([](const fs::path& file, const std::string& name) {

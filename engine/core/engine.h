@@ -70,9 +70,6 @@ public:
     MainThreadQueue& mainThread() { return mainThread_; }
     /// The engine-wide random generator (seeded with 1 unless told otherwise).
     Random& random() { return random_; }
-    /// The generator of looks only (particles), apart from random() so that however many
-    /// particles the scenes have made, the game's own draws pick the same. Seeded with 1 too.
-    Random& effectsRandom() { return effectsRandom_; }
 
     // Scenes.
     /// Loads a scene of the catalogue after the current frame. An unknown name is an error line
@@ -182,7 +179,6 @@ private:
     Sequences sequences_{*this};
     MainThreadQueue mainThread_;
     Random random_;
-    Random effectsRandom_;
 
     std::unique_ptr<Scene> active_;
     Scene survivors_;

@@ -173,7 +173,7 @@ void ParticleEffect::emit(float from, float to) {
 
 void ParticleEffect::spawn() {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
-    Random& random = engine().effectsRandom();
+    Random& random = engine().random();
     Particle p;
     const Vec3 start{random.range(-0.5f, 0.5f) * emitterSize.x,
                      random.range(-0.5f, 0.5f) * emitterSize.y, 0};

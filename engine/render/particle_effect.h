@@ -1,8 +1,7 @@
 // A small particle emitter for smoke, cement, water, foam and debris: particles are born at a
 // rate and in bursts, fly out in a cone, fall under gravity, and change size and colour over
-// their life. Simulated in scaled time (a paused game freezes it) with the engine's generator of
-// looks (Engine::effectsRandom, never the game's own), so headless runs repeat exactly. The
-// renderer draws particleViews().
+// their life. Simulated in scaled time (a paused game freezes it) with the engine's random
+// generator, so headless runs repeat exactly. The renderer draws particleViews().
 //
 // Play and stop: play() starts an emission cycle unless one is running (calling it again while
 // it plays changes nothing); stop() ends emission and lets the living particles die out; clear()
