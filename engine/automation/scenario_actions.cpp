@@ -1,6 +1,7 @@
 // The scenario commands that act: time, the network, the pointer, adverts, marks, screenshots,
 // dumps, loading a scene and placing a prefab.
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/scenario_run.h"
@@ -60,6 +61,10 @@ void frames(Run& r, const ScenarioCommand& c) {
 
 void network(Run& r, const ScenarioCommand& c) {
     r.host.setNetwork(c.words[0]);
+}
+
+void seed(Run& r, const ScenarioCommand& c) {
+    r.host.engine().random().seed(static_cast<std::uint64_t>(std::stol(c.words[0])));
 }
 
 void adsFill(Run& r, const ScenarioCommand& c) {

@@ -103,6 +103,7 @@ void setting(Run&, const ScenarioCommand&);
 void wait(Run&, const ScenarioCommand&);
 void frames(Run&, const ScenarioCommand&);
 void network(Run&, const ScenarioCommand&);
+void seed(Run&, const ScenarioCommand&);
 void adsFill(Run&, const ScenarioCommand&);
 void adsLatency(Run&, const ScenarioCommand&);
 void tap(Run&, const ScenarioCommand&);

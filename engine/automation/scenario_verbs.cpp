@@ -15,6 +15,7 @@ constexpr Verb kVerbs[] = {
     {"wait", "SECONDS", a::wait},
     {"frames", "FRAMES", a::frames},
     {"network", "none|carrier|local", a::network},
+    {"seed", "COUNT", a::seed},
     {"ads fill", "on|off", a::adsFill},
     {"ads latency", "SECONDS", a::adsLatency},
     {"tap", "OBJ", a::tap},

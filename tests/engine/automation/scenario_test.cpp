@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 #include "engine/ui/graphic.h"
@@ -264,6 +265,14 @@ TEST_F(ScenarioTest, RuntimeFailuresSayWhatWasMissing) {
     EXPECT_EQ(run("ad watch\n"), ScenarioRunner::Failed);
     EXPECT_NE(out.str().find("expected: an advert on screen\n  found: none"), std::string::npos)
         << out.str();
+}
+
+TEST_F(ScenarioTest, SeedRestartsTheEnginesRandomGeneratorFromThatSeed) {
+    host.e.random().value();  // draws before the line must not matter
+    ASSERT_EQ(run("seed 7\n"), ScenarioRunner::Passed) << out.str();
+    Random fresh(7);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(host.e.random().range(0, 1000), fresh.range(0, 1000));
 }
 
 }  // namespace

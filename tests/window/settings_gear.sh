@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Plays the menu in the real window under a virtual X display with real pointer clicks: the
+# settings gear opens the options, the sound switch flips, the gear closes them again (a click
+# where the switch was then reaches nothing), the gear opens them once more and the music switch
+# flips; then the back key (Escape) brings up the exit box and its tick ends the game.
+# Needs Xvfb, xdotool and sqlite3 (scripts/ensure-deps.sh --with-display).
+# Usage: tests/window/settings_gear.sh [path/to/truckyard]   (TRUCKYARD_XDISPLAY=:N picks the display)
+set -euo pipefail
+exe=${1:-build/dev/app/truckyard}
+work=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+    [[ -n "$game" ]] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [[ -n "${TRUCKYARD_XDISPLAY:-}" ]]; then
+    display=$TRUCKYARD_XDISPLAY
+    Xvfb "$display" -screen 0 2000x1300x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb=$!
+else
+    Xvfb -displayfd 3 -screen 0 2000x1300x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+    display=:$(cat "$work/display")
+fi
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+data="$work/data"
+mkdir -p "$data"
+"$exe" --data "$data" --quiet >"$work/game.log" 2>&1 &
+game=$!
+window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
+sleep 1.5
+read -r gw gh < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+# Clicks at a point of the 1920 x 1080 picture (from the top left); the picture is scaled to fit
+# the window and centred.
+click() {
+    read -r x y < <(awk -v w="$gw" -v h="$gh" -v px="$1" -v py="$2" 'BEGIN {
+        s = w / 1920 < h / 1080 ? w / 1920 : h / 1080
+        printf "%d %d\n", (w - 1920 * s) / 2 + px * s, (h - 1080 * s) / 2 + py * s }')
+    xdotool mousemove --window "$window" "$x" "$y" click 1
+    sleep "$3"
+}
+gear="150 230"
+sound_switch="390 230"
+music_switch="610 230"
+click 960 770 0.5          # the privacy notice's tick
+click $gear 0.8            # closed: opens
+click $sound_switch 0.3    # sound off
+click $gear 0.8            # open: closes
+click $sound_switch 0.3    # nothing there now
+click $gear 0.8            # closed again: opens
+click $music_switch 0.3    # music off
+xdotool key --window "$window" Escape
+sleep 0.5
+click 770 540 0            # the exit box's tick
+ended=0
+for _ in $(seq 30); do
+    kill -0 "$game" 2>/dev/null || { ended=1; break; }
+    sleep 0.1
+done
+[[ $ended == 1 ]] || kill "$game"
+wait "$game" 2>/dev/null || true
+game=""
+value() { sqlite3 "$data/settings.db" "select value from settings where key = '$1'" 2>/dev/null || true; }
+sound=$(value SoundStatusIsOff)
+music=$(value BGSoundStatusIsOff)
+echo "settings gear in a ${gw}x${gh} window: sound off '$sound', music off '$music', game ended: $ended"
+[[ "$sound" == "1" && "$music" == "1" && $ended == 1 ]]
