@@ -21,6 +21,7 @@
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
+#include "game/work/cement_filer_manager.h"
 
 namespace game {
 
@@ -45,6 +46,7 @@ void registerGameTypes() {
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<CementFilerManager>();
 }
 
 engine::ScenarioGame scenarioGame() {
