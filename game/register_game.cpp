@@ -22,6 +22,8 @@
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
+#include "game/work/hydrolic_hammer_manager.h"
+#include "game/work/hydrolic_hammer_trigger.h"
 
 namespace game {
 
@@ -47,6 +49,8 @@ void registerGameTypes() {
     engine::registerType<StagePlaceholder>();
     engine::registerType<FuelRefillingManager>();
     engine::registerType<CementFilerManager>();
+    engine::registerType<HydrolicHammerManager>();
+    engine::registerType<HydrolicHammerTrigger>();
 }
 
 engine::ScenarioGame scenarioGame() {
