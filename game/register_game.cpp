@@ -31,6 +31,9 @@
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
+#include "game/work/cement_filer_manager.h"
+#include "game/work/hydrolic_hammer_manager.h"
+#include "game/work/hydrolic_hammer_trigger.h"
 
 namespace game {
 
@@ -60,6 +63,9 @@ void registerGameTypes() {
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<CementFilerManager>();
+    engine::registerType<HydrolicHammerManager>();
+    engine::registerType<HydrolicHammerTrigger>();
     engine::registerType<WashingManager>();
     engine::registerType<BubblesSprayController>();
     engine::registerType<Drag1>();
