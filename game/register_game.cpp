@@ -11,6 +11,8 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/minigames/ball_trigger_enter.h"
+#include "game/minigames/mini_game2_manager.h"
 #include "game/preparation/fuel_refilling_manager.h"
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
@@ -45,6 +47,8 @@ void registerGameTypes() {
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<MiniGame2Manager>();
+    engine::registerType<BallTriggerEnter>();
 }
 
 engine::ScenarioGame scenarioGame() {
