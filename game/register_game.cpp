@@ -1,6 +1,7 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "engine/core/engine.h"
 #include "game/ads/admob_mediation.h"
 #include "game/ads/ads_calling_script.h"
 #include "game/ads/mob_ads_network.h"
@@ -12,7 +13,10 @@
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
 #include "game/minigames/ball_trigger_enter.h"
+#include "game/minigames/mini_game1_manager.h"
 #include "game/minigames/mini_game2_manager.h"
+#include "game/minigames/tile_hit_sound.h"
+#include "game/minigames/trigger_enter_house.h"
 #include "game/preparation/fuel_refilling_manager.h"
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
@@ -46,6 +50,9 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<MiniGame1Manager>();
+    engine::registerType<TriggerEnterHouse>();
+    engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
     engine::registerType<MiniGame2Manager>();
     engine::registerType<BallTriggerEnter>();

@@ -360,7 +360,8 @@ void Engine::applySceneChange() {
     active_ = std::move(scene);
     delayedCalls_.dropDead();
     sequences_.dropDead();
-    endDeferral(true);
+    // Before anything wakes, so that a script reading a UI element's world position as it
+    // wakes or enables finds its canvas already on the camera.
     for (auto& m : modules_) {
         try {
             m->sceneLoaded(name);
@@ -369,6 +370,7 @@ void Engine::applySceneChange() {
                        "': " + e.what());
         }
     }
+    endDeferral(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/tween/easing.h"
 #include "engine/ui/ui_tweens.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -35,6 +37,37 @@ TEST_F(UiRectTest, RootCanvasesFollowTheMainCamera) {
     EXPECT_EQ(canvas.get<RectTransform>().size(), (Vec2{1920, 1080}));
     expectNear(nested.transform().position(), {5, -2, 0});
     EXPECT_EQ(nested.transform().localScale(), (Vec3{1, 1, 1})) << "nested canvases stay put";
+}
+
+// Notes its object's world position when it is enabled, as a hint does that glides to a point.
+class EnablePositionProbe : public Script {
+public:
+    static inline std::optional<Vec3> seen;
+    static void describe(ScriptType<EnablePositionProbe>&) {}
+
+protected:
+    void onEnable() override { seen = object().transform().position(); }
+};
+
+TEST_F(UiRectTest, ANewScenesCanvasIsOnTheCameraBeforeItsElementsWake) {
+    registerType<EnablePositionProbe>();
+    e.scenes().add("Hint", [](Engine& en) {
+        SceneObject& cam = en.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.add<Camera>();
+        cam.transform().setPosition({0, 0, -10});
+        SceneObject& root = en.createObject("Canvas");
+        root.add<Canvas>();
+        root.add<RectTransform>();
+        SceneObject& element = en.createObject("Target", &root);
+        element.add<RectTransform>().setAnchoredPosition({300, -100, 0});
+        element.add<EnablePositionProbe>();
+    });
+    EnablePositionProbe::seen.reset();
+    e.loadScene("Hint");
+    e.runFrame();
+    ASSERT_TRUE(EnablePositionProbe::seen.has_value());
+    expectNear(*EnablePositionProbe::seen, {3, -1, 0});
 }
 
 TEST_F(UiRectTest, TheScreenAndTheWorldAgreeOnWhereElementsAre) {
