@@ -17,7 +17,9 @@
 #include "game/minigames/mini_game2_manager.h"
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
+#include "game/preparation/assembling_manager.h"
 #include "game/preparation/fuel_refilling_manager.h"
+#include "game/preparation/parts_placer_controller.h"
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
@@ -27,6 +29,9 @@
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
+#include "game/work/cement_filer_manager.h"
+#include "game/work/hydrolic_hammer_manager.h"
+#include "game/work/hydrolic_hammer_trigger.h"
 
 namespace game {
 
@@ -50,12 +55,17 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<AssemblingManager>();
+    engine::registerType<PartsPlacerController>();
     engine::registerType<MiniGame1Manager>();
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
     engine::registerType<MiniGame2Manager>();
     engine::registerType<BallTriggerEnter>();
+    engine::registerType<CementFilerManager>();
+    engine::registerType<HydrolicHammerManager>();
+    engine::registerType<HydrolicHammerTrigger>();
 }
 
 engine::ScenarioGame scenarioGame() {
