@@ -12,6 +12,7 @@
 
 #include "app/game_host.h"
 #include "app/scenario_host.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
