@@ -25,6 +25,8 @@
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
+#include "game/work/road_roller_manager.h"
+#include "game/work/roller_trigger_enter.h"
 
 namespace game {
 
@@ -53,6 +55,8 @@ void registerGameTypes() {
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
     engine::registerType<CementFilerManager>();
+    engine::registerType<RoadRollerManager>();
+    engine::registerType<RollerTriggerEnter>();
 }
 
 engine::ScenarioGame scenarioGame() {
