@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/content/content.h"
+#include "engine/core/describe.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_3d.h"
@@ -69,7 +70,11 @@ fs::path defaultAssetFolder(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
-    return exe.parent_path().parent_path() / "assets";
+    // A build keeps them beside the executable's folder; an install keeps them where the install
+    // rules put them relative to its bin folder, so a relocated or staged install finds them too.
+    const fs::path built = exe.parent_path().parent_path() / "assets";
+    if (fs::is_directory(built, ec)) return built;
+    return (exe.parent_path() / TRUCKYARD_INSTALLED_ASSETS).lexically_normal();
 }
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
@@ -81,7 +86,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     // Content comes first: its build settings configure the device and the advertising network.
     content_ = &engine_.addModule<engine::Content>(options_.assets);
     content_->assets().setClipLoader([](const fs::path& file, const std::string& name) {
-        return engine::loadWavFile(file.string(), name);
+        return engine::openWavFile(file.string(), name);
     });
 
     engine::DeviceConfig deviceConfig{
@@ -100,7 +105,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     if (options_.data)
         store = engine::openSettingsStore(*options_.data, log, engine::MissingFolder::Report);
     else
-        store = engine::openSettingsStore(engine::defaultDataFolder(), log,
+        store = engine::openSettingsStore(engine::defaultDataFolder(TRUCKYARD_APP_NAME), log,
                                           engine::MissingFolder::Create);
     settings_ = &engine_.addModule<engine::Settings>(std::move(store));
 

@@ -72,7 +72,8 @@ private:
     engine::RenderSystem* render_ = nullptr;
 };
 
-/// The assets folder next to the executable's folder (build/<preset>/assets).
+/// The assets folder next to the executable's folder (build/<preset>/assets), else the installed
+/// one (share/truckyard beside bin/).
 std::filesystem::path defaultAssetFolder(const char* argv0);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // pending delayed calls. Reported per object (or call) per frame.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 

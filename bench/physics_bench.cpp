@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_3d.h"

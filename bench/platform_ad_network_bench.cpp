@@ -2,6 +2,7 @@
 // event handed from the main thread to the worker and back through the main-thread queue.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/engine.h"
 #include "engine/platform/simulated_ad_network.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/core/engine.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/sqlite_settings.h"
 

@@ -2,6 +2,7 @@
 // tween per frame. The tweens ping-pong (or go far), so none ends while it is measured.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 #include "engine/tween/tween_system.h"

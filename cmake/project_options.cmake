@@ -1,7 +1,16 @@
 # Warnings and sanitizers for the project's own targets (never for third-party code).
 add_library(truckyard_options INTERFACE)
-target_compile_options(truckyard_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+target_compile_options(truckyard_options INTERFACE -Wall -Wextra -Wpedantic
   -Wnon-virtual-dtor -Woverloaded-virtual)
+# Shadowed locals: GCC can warn about locals alone; Clang's nearest is the whole -Wshadow, which
+# also covers a local that shadows a member. Clang also reports a template used where its
+# definition is not visible (SceneObject::add<T> in a file without describe.h), which GCC links
+# silently from another file's copy.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(truckyard_options INTERFACE -Wshadow=local)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(truckyard_options INTERFACE -Wshadow -Wundefined-func-template)
+endif()
 # GCC 12 reports false -Wrestrict overlaps in std::string code at -O3 (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(truckyard_options INTERFACE -Wno-restrict)

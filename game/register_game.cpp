@@ -1,6 +1,7 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "engine/core/engine.h"
 #include "game/ads/admob_mediation.h"
 #include "game/ads/ads_calling_script.h"
 #include "game/ads/mob_ads_network.h"

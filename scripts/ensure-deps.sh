@@ -3,10 +3,11 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils appstream dpkg-dev
   librsvg2-bin fonts-dejavu-core
 )
 if [[ "${1:-}" == "--with-display" ]]; then packages+=(xvfb xauth xdotool sqlite3); fi

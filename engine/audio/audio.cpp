@@ -4,6 +4,8 @@
 
 #include "engine/audio/null_audio_backend.h"
 #include "engine/audio/sdl_mixer_backend.h"
+#include "engine/core/describe.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/engine.h"
+#include "engine/core/module.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 
 namespace engine {

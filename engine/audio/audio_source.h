@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/component.h"
-#include "engine/core/describe.h"
+#include "engine/core/reflection.h"
 
 namespace engine {
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/automation/scenario_run.h"
+#include "engine/core/binding.h"
 #include "engine/core/object_path.h"
 
 namespace engine::scenario {

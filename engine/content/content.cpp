@@ -4,6 +4,7 @@
 
 #include "engine/content/content_error.h"
 #include "engine/content/ui_keys.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 namespace fs = std::filesystem;

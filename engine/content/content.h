@@ -9,7 +9,7 @@
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/scene_loader.h"
-#include "engine/core/engine.h"
+#include "engine/core/module.h"
 
 namespace engine {
 

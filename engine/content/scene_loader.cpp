@@ -8,6 +8,7 @@
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
 #include "engine/content/value_io.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/object_path.h"
 

@@ -11,6 +11,7 @@
 #include "engine/content/scene_loader.h"
 #include "engine/content/ui_keys.h"
 #include "engine/content/value_io.h"
+#include "engine/core/describe.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/assets.h"
+#include "engine/core/binding.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflection.h"
 

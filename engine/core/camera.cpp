@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 
 namespace engine {

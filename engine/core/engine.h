@@ -16,42 +16,13 @@
 #include "engine/core/delayed_calls.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/module.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/sequence.h"
 
 namespace engine {
-
-class Engine;
-
-/// A part of the engine that takes its turn in the frame. Every hook is optional.
-class Module {
-public:
-    explicit Module(Engine& engine) : engine_(engine) {}
-    virtual ~Module() = default;
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-
-    Engine& engine() const { return engine_; }
-
-    // Frame stages, in the order they run.
-    virtual void readInput() {}
-    virtual void dispatchUiEvents() {}
-    virtual void stepPhysics(float /*fixedSeconds*/) {}
-    virtual void deliverPhysicsEvents() {}
-    virtual void advanceTweens(float /*scaledSeconds*/) {}
-    virtual void render() {}
-
-    // Notifications.
-    virtual void objectDestroyed(SceneObject& /*object*/) {}
-    virtual void componentDestroyed(Component& /*component*/) {}
-    /// After a scene was built and became the active one, before its objects wake.
-    virtual void sceneLoaded(const std::string& /*name*/) {}
-
-private:
-    Engine& engine_;
-};
 
 class Engine {
 public:

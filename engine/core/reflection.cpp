@@ -60,8 +60,8 @@ const std::string* EnumInfo::nameOf(int value) const {
 }
 
 const int* EnumInfo::valueOf(std::string_view n) const {
-    for (const auto& [name, v] : values)
-        if (name == n) return &v;
+    for (const auto& [key, v] : values)
+        if (key == n) return &v;
     return nullptr;
 }
 

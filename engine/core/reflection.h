@@ -174,12 +174,17 @@ private:
 };
 
 template <class T>
-const TypeInfo& typeInfo();  // defined in describe.h
+const TypeInfo& typeInfo();  // defined in describe.h, which its callers include
 /// The by-name table builder of a type (describe.h); scripts call it ScriptType.
 template <class T>
 class Type;
 template <class T>
 using ScriptType = Type<T>;
+/// The builders of plain records and of enumerations (describe.h).
+template <class R>
+class RecordType;
+template <class E>
+class EnumType;
 
 /// Gives every reference field of the component (and of its lists) its field name, so that a
 /// MissingReference says which field was empty.

@@ -63,6 +63,8 @@ public:
     std::string path() const;
 
     // Components.
+    /// Adds a component of type T; the file that calls it includes describe.h, which builds T's
+    /// by-name table.
     template <class T>
     T& add();
     Component& add(const TypeInfo& type) { return type.create(*this); }
@@ -128,7 +130,7 @@ T* SceneObject::find() const {
 template <class T>
 T& SceneObject::get() const {
     if (T* t = find<T>()) return *t;
-    throw MissingReference("no " + typeInfo<T>().name + " on '" + path() + "'");
+    throw MissingReference("no " + detail::unqualifiedTypeName(typeid(T)) + " on '" + path() + "'");
 }
 
 template <class T>
@@ -153,5 +155,3 @@ std::vector<T*> SceneObject::findInChildren(bool includeInactive) const {
 }
 
 }  // namespace engine
-
-#include "engine/core/describe.h"

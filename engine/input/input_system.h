@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/module.h"
 #include "engine/input/input_source.h"
 #include "engine/input/scripted_input.h"
 

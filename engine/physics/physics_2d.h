@@ -33,8 +33,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/core/module.h"
 #include "engine/core/picking.h"
+#include "engine/core/ref.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/world_2d.h"
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/core/camera.h"
-#include "engine/core/engine.h"
+#include "engine/core/module.h"
 #include "engine/core/picking.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/world_3d.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 const char* adKindName(AdKind kind) {

@@ -15,7 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/module.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 

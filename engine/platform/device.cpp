@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 const char* reachabilityName(Reachability r) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/module.h"
 
 namespace engine {
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 
 std::string MemorySettingsStore::write(std::string_view key, std::int32_t value) {
@@ -55,12 +57,12 @@ std::map<std::string, std::int32_t, std::less<>> Settings::all() const {
     return out;
 }
 
-std::filesystem::path defaultDataFolder() {
+std::filesystem::path defaultDataFolder(std::string_view name) {
     // An empty or relative XDG_DATA_HOME is invalid by the base-directory rules and is ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::filesystem::path(xdg) / "truckyard";
+        return std::filesystem::path(xdg) / name;
     if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
-        return std::filesystem::path(home) / ".local" / "share" / "truckyard";
+        return std::filesystem::path(home) / ".local" / "share" / name;
     return {};
 }
 

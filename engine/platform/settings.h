@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/module.h"
 
 namespace engine {
 
@@ -88,7 +89,8 @@ inline constexpr const char* kSettingsFileName = "settings.db";
 std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& folder, Log& log,
                                                  MissingFolder missing = MissingFolder::Report);
 
-/// $XDG_DATA_HOME/truckyard, else ~/.local/share/truckyard; empty when neither can be found.
-std::filesystem::path defaultDataFolder();
+/// $XDG_DATA_HOME/<name>, else ~/.local/share/<name>; empty when neither can be found. The
+/// application chooses the name.
+std::filesystem::path defaultDataFolder(std::string_view name);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "engine/core/clock.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/tween/easing.h"
 

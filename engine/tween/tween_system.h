@@ -13,9 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/module.h"
 #include "engine/core/ref.h"
+#include "engine/core/reflection.h"
 
 namespace engine {
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "engine/core/binding.h"
-#include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/module.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/script.h"
 
 namespace engine {

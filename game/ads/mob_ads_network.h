@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/script.h"
 #include "engine/platform/ad_network.h"
 

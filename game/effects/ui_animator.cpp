@@ -1,5 +1,6 @@
 #include "game/effects/ui_animator.h"
 
+#include "engine/core/describe.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/describe.h"
+#include "engine/core/reflection.h"
 #include "engine/core/script.h"
 #include "engine/core/sequence.h"
 

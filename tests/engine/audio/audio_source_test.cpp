@@ -5,6 +5,8 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/core/describe.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 namespace {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 #include "engine/ui/graphic.h"

@@ -7,6 +7,7 @@
 #include "engine/content/scene_loader.h"
 #include "engine/content/ui_keys.h"
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 

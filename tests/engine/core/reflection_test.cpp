@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 

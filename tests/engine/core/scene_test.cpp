@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "tests/engine/core/recorder.h"
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/describe.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
 #include "engine/physics/rigidbody_2d.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/describe.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "tests/engine/physics/physics_test_support.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/describe.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 namespace {
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/core/engine.h"
 #include "engine/platform/desktop_device.h"
 #include "tests/engine/platform/temp_folder.h"
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/engine.h"
 #include "engine/platform/sqlite_settings.h"
 #include "tests/engine/platform/temp_folder.h"
 
@@ -323,10 +324,10 @@ TEST(PlatformSettings, TheDefaultDataFolderFollowsTheBaseDirectoryRules) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"/data/x", "/home/kid", "/data/x/truckyard"},
-        {nullptr, "/home/kid", "/home/kid/.local/share/truckyard"},
-        {"relative/dir", "/home/kid", "/home/kid/.local/share/truckyard"},
-        {"", "/home/kid", "/home/kid/.local/share/truckyard"},
+        {"/data/x", "/home/kid", "/data/x/yard"},
+        {nullptr, "/home/kid", "/home/kid/.local/share/yard"},
+        {"relative/dir", "/home/kid", "/home/kid/.local/share/yard"},
+        {"", "/home/kid", "/home/kid/.local/share/yard"},
         {nullptr, nullptr, ""},
     };
     auto saved = [](const char* name) -> std::optional<std::string> {
@@ -344,7 +345,7 @@ TEST(PlatformSettings, TheDefaultDataFolderFollowsTheBaseDirectoryRules) {
     for (const Case& c : cases) {
         set("XDG_DATA_HOME", c.xdg);
         set("HOME", c.home);
-        EXPECT_EQ(defaultDataFolder().string(), c.expected)
+        EXPECT_EQ(defaultDataFolder("yard").string(), c.expected)
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }
     set("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/render/clip_regions.h"
 #include "engine/render/sdl_painter.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/render/draw_order.h"
 #include "engine/render/particle_effect.h"

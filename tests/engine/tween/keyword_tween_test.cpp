@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/tween/easing.h"
 #include "engine/tween/tween_system.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/tween/tween_system.h"
 #include "tests/engine/tween/tween_probe.h"

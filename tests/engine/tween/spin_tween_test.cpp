@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/tween/tween_system.h"
 
 namespace engine {

@@ -12,6 +12,7 @@
 
 #include "engine/content/content.h"
 #include "engine/core/describe.h"
+#include "engine/core/engine.h"
 #include "engine/platform/ad_network.h"
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"

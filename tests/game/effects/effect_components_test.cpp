@@ -10,6 +10,7 @@
 
 #include "app/game_host.h"
 #include "engine/content/content.h"
+#include "engine/core/describe.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/effects/indicator_manager.h"
 #include "game/effects/scroll_background.h"

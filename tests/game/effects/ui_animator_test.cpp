@@ -4,6 +4,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/describe.h"
+#include "engine/core/engine.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"

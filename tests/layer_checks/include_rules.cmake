@@ -1,0 +1,59 @@
+# The include check on small trees, against the project's real table: each case writes one file
+# with one include (and the header it names), runs the check and compares the verdict.
+#   cmake -DCHECK=<check_includes.cmake> -DTABLE=<architecture.md> -DWORK=<scratch dir> -P ...
+# A case is "file|include line|expected", expected being ok or the text the report must contain.
+set(cases
+  "engine/core/log.cpp|#include \"game/shell/scene_flow.h\"|engine/core/log.cpp:2: includes game/shell/scene_flow.h, but engine/core may not use game"
+  "engine/render/painter.cpp|#include \"app/options.h\"|engine/render may not use app"
+  "game/shell/menu.cpp|#include \"app/options.h\"|game may not use app"
+  "engine/tween/easing.cpp|#include \"engine/render/painter.h\"|engine/tween may not use engine/render"
+  "engine/core/log.cpp|#include \"../../game/ads/ad.h\"|includes ../../game/ads/ad.h, but engine/core may not use game"
+  "engine/core/log.cpp|#  include <game/ads/ad.h>|engine/core may not use game"
+  "engine/widgets/knob.cpp|#include \"engine/core/log.h\"|folder 'engine/widgets' has no row"
+  "tests/engine/ui/button_test.cpp|#include \"game/shell/menu.h\"|tests/engine may not use game"
+  "engine/automation/runner.cpp|#include \"engine/ui/canvas.h\"|ok"
+  "engine/ui/button.h|#include \"engine/ui/canvas.h\"|ok"
+  "engine/ui/button.h|#include \"canvas.h\"|ok"
+  "app/main.cpp|#include \"engine/physics/collider.h\"|ok"
+  "tests/game/menu_test.cpp|#include \"app/options.h\"|ok"
+  "engine/core/log.cpp|#include <SDL.h>|ok")
+
+set(failed "")
+set(n 0)
+foreach(case IN LISTS cases)
+  math(EXPR n "${n} + 1")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 file)
+  list(GET parts 1 directive)
+  list(GET parts 2 expected)
+  set(root ${WORK}/case${n})
+  file(REMOVE_RECURSE ${root})
+  file(WRITE ${root}/${file} "// one include\n${directive}\n")
+  # The named header exists, beside the file for a relative name, except the system one.
+  string(REGEX REPLACE ".*[<\"]([^>\"]+)[>\"].*" "\\1" header "${directive}")
+  get_filename_component(dir ${root}/${file} DIRECTORY)
+  if(header MATCHES "^[.][.]/" OR NOT header MATCHES "/")
+    if(NOT header STREQUAL "SDL.h")
+      file(WRITE ${dir}/${header} "")
+    endif()
+  else()
+    file(WRITE ${root}/${header} "")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DTABLE=${TABLE} -P ${CHECK}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expected STREQUAL "ok")
+    if(NOT code EQUAL 0)
+      list(APPEND failed "${file} with '${directive}' should pass:\n${err}")
+    endif()
+  else()
+    string(FIND "${err}" "${expected}" at)
+    if(code EQUAL 0 OR at EQUAL -1)
+      list(APPEND failed "${file} with '${directive}' should report '${expected}', got:\n${err}")
+    endif()
+  endif()
+endforeach()
+
+if(failed)
+  list(JOIN failed "\n" report)
+  message(FATAL_ERROR "${report}")
+endif()
