@@ -28,6 +28,8 @@
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
+#include "game/work/hydrolic_hammer_manager.h"
+#include "game/work/hydrolic_hammer_trigger.h"
 #include "game/work/road_roller_manager.h"
 #include "game/work/roller_trigger_enter.h"
 
@@ -60,6 +62,8 @@ void registerGameTypes() {
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
     engine::registerType<CementFilerManager>();
+    engine::registerType<HydrolicHammerManager>();
+    engine::registerType<HydrolicHammerTrigger>();
     engine::registerType<RoadRollerManager>();
     engine::registerType<RollerTriggerEnter>();
 }
