@@ -32,6 +32,8 @@
 #include "game/work/cement_filer_manager.h"
 #include "game/work/hydrolic_hammer_manager.h"
 #include "game/work/hydrolic_hammer_trigger.h"
+#include "game/work/road_roller_manager.h"
+#include "game/work/roller_trigger_enter.h"
 
 namespace game {
 
@@ -66,6 +68,8 @@ void registerGameTypes() {
     engine::registerType<CementFilerManager>();
     engine::registerType<HydrolicHammerManager>();
     engine::registerType<HydrolicHammerTrigger>();
+    engine::registerType<RoadRollerManager>();
+    engine::registerType<RollerTriggerEnter>();
 }
 
 engine::ScenarioGame scenarioGame() {
