@@ -12,7 +12,9 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/minigames/ball_trigger_enter.h"
 #include "game/minigames/mini_game1_manager.h"
+#include "game/minigames/mini_game2_manager.h"
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
 #include "game/preparation/assembling_manager.h"
@@ -34,6 +36,8 @@
 #include "game/work/cement_filer_manager.h"
 #include "game/work/hydrolic_hammer_manager.h"
 #include "game/work/hydrolic_hammer_trigger.h"
+#include "game/work/road_roller_manager.h"
+#include "game/work/roller_trigger_enter.h"
 
 namespace game {
 
@@ -63,9 +67,13 @@ void registerGameTypes() {
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<MiniGame2Manager>();
+    engine::registerType<BallTriggerEnter>();
     engine::registerType<CementFilerManager>();
     engine::registerType<HydrolicHammerManager>();
     engine::registerType<HydrolicHammerTrigger>();
+    engine::registerType<RoadRollerManager>();
+    engine::registerType<RollerTriggerEnter>();
     engine::registerType<WashingManager>();
     engine::registerType<BubblesSprayController>();
     engine::registerType<Drag1>();
