@@ -13,12 +13,18 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/minigames/ball_trigger_enter.h"
 #include "game/minigames/mini_game1_manager.h"
+#include "game/minigames/mini_game2_manager.h"
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
 #include "game/preparation/assembling_manager.h"
+#include "game/preparation/bubbles_spray_controller.h"
+#include "game/preparation/drag1.h"
 #include "game/preparation/fuel_refilling_manager.h"
 #include "game/preparation/parts_placer_controller.h"
+#include "game/preparation/washing_manager.h"
+#include "game/preparation/water_pipe_controller.h"
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
@@ -28,6 +34,11 @@
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
+#include "game/work/cement_filer_manager.h"
+#include "game/work/hydrolic_hammer_manager.h"
+#include "game/work/hydrolic_hammer_trigger.h"
+#include "game/work/road_roller_manager.h"
+#include "game/work/roller_trigger_enter.h"
 
 namespace game {
 
@@ -58,6 +69,17 @@ void registerGameTypes() {
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<MiniGame2Manager>();
+    engine::registerType<BallTriggerEnter>();
+    engine::registerType<CementFilerManager>();
+    engine::registerType<HydrolicHammerManager>();
+    engine::registerType<HydrolicHammerTrigger>();
+    engine::registerType<RoadRollerManager>();
+    engine::registerType<RollerTriggerEnter>();
+    engine::registerType<WashingManager>();
+    engine::registerType<BubblesSprayController>();
+    engine::registerType<Drag1>();
+    engine::registerType<WaterPipeController>();
 }
 
 engine::ScenarioGame scenarioGame() {
