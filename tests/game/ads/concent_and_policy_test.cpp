@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@
 namespace game {
 namespace {
 
-using engine::AdKind;
 using engine::SceneObject;
 
 struct ConsentCardTest : testing::GameFixture {
