@@ -1,7 +1,11 @@
 # Warnings and sanitizers for the project's own targets (never for third-party code).
 add_library(truckyard_options INTERFACE)
-target_compile_options(truckyard_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+target_compile_options(truckyard_options INTERFACE -Wall -Wextra -Wpedantic
   -Wnon-virtual-dtor -Woverloaded-virtual)
+# Clang (the fuzz build) has no -Wshadow=local.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(truckyard_options INTERFACE -Wshadow=local)
+endif()
 # GCC 12 reports false -Wrestrict overlaps in std::string code at -O3 (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(truckyard_options INTERFACE -Wno-restrict)
@@ -27,3 +31,10 @@ function(truckyard_library name)
     set_property(GLOBAL APPEND PROPERTY TRUCKYARD_ENGINE_LIBS ${name})
   endif()
 endfunction()
+
+# Fuzz builds: coverage for libFuzzer in every target of the project; the fuzz targets link the
+# fuzzer's own main.
+if(TRUCKYARD_FUZZ)
+  target_compile_options(truckyard_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(truckyard_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
