@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
@@ -178,6 +179,7 @@ public:
     /// Fills in the references written since `first`; only relative ones when asked (a
     /// prefab's own parts, before overrides rename them).
     void resolve(std::size_t first = 0, bool relativeOnly = false) {
+        levels_.clear();
         auto& pending = reader_.pending;
         std::vector<ValueReader::PendingRef> later;
         for (std::size_t i = first; i < pending.size(); ++i) {
@@ -197,6 +199,7 @@ public:
                 throw ContentError(p.file, p.pointer,
                                    "'" + p.path + "' has no " + t->componentType().name);
         }
+        levels_.clear();
         pending.resize(first);
         for (auto& p : later)
             pending.push_back(std::move(p));
@@ -405,9 +408,40 @@ private:
         return nullptr;
     }
 
+    // The objects of one level (a parent's children, or the file's roots for null) by name, in
+    // order. Made once per resolve, so that resolving a file's references takes time in step
+    // with the file, however many namesakes a level holds.
+    using Level = std::unordered_map<std::string_view, std::vector<SceneObject*>>;
+    const Level& levelOf(const SceneObject* parent) const {
+        auto [it, made] = levels_.try_emplace(parent);
+        if (made) {
+            if (parent)
+                for (std::size_t i = 0; i < parent->childCount(); ++i) {
+                    SceneObject& c = parent->child(i);
+                    it->second[c.name()].push_back(&c);
+                }
+            else
+                for (SceneObject* r : roots_)
+                    it->second[r->name()].push_back(r);
+        }
+        return it->second;
+    }
+
+    SceneObject* indexedStep(const SceneObject* parent, std::string_view seg) const {
+        std::string_view name;
+        int nth;
+        parseSegment(seg, name, nth);
+        const Level& level = levelOf(parent);
+        auto it = level.find(name);
+        if (it == level.end() || nth < 0 || static_cast<std::size_t>(nth) >= it->second.size())
+            return nullptr;
+        return it->second[static_cast<std::size_t>(nth)];
+    }
+
     // A path relative to `from`: "." itself, "A/B", "../C"; never above `top` when one is given.
-    static SceneObject* relative(std::string_view path, SceneObject* from,
-                                 const SceneObject* top = nullptr) {
+    // `indexed`: through the levels made for resolving.
+    SceneObject* relative(std::string_view path, SceneObject* from,
+                          const SceneObject* top = nullptr, bool indexed = false) const {
         SceneObject* at = from;
         std::size_t pos = 0;
         while (at && pos < path.size()) {
@@ -417,19 +451,19 @@ private:
             if (seg == "..")
                 at = at == top ? nullptr : at->parent();
             else if (!seg.empty() && seg != ".")
-                at = step(at->children(), seg);
+                at = indexed ? indexedStep(at, seg) : step(at->children(), seg);
             pos = end + 1;
         }
         return at;
     }
 
     SceneObject* find(const std::string& path, SceneObject* from) const {
-        if (path.empty() || path[0] != '/') return relative(path, from);
+        if (path.empty() || path[0] != '/') return relative(path, from, nullptr, true);
         std::size_t pos = 1;
         std::size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
         std::string_view first = std::string_view(path).substr(pos, end - pos);
-        SceneObject* root = step(roots_, first);
+        SceneObject* root = indexedStep(nullptr, first);
         if (!root) {
             // An object that survives scene changes (never one of the scene being left).
             std::vector<SceneObject*> survivors;
@@ -438,7 +472,9 @@ private:
             root = step(survivors, first);
         }
         if (!root) return nullptr;
-        return end >= path.size() ? root : relative(std::string_view(path).substr(end + 1), root);
+        return end >= path.size()
+                   ? root
+                   : relative(std::string_view(path).substr(end + 1), root, nullptr, true);
     }
 
 public:
@@ -454,6 +490,7 @@ private:
     std::vector<Component*> touched_;
     std::vector<std::string> prefabStack_;
     std::size_t depth_ = 0;  // objects being built inside each other
+    mutable std::unordered_map<const SceneObject*, Level> levels_;  // while resolving
 };
 
 SceneLoader::SceneLoader(AssetCatalogue& assets, fs::path prefabDir)
