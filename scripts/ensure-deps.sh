@@ -9,7 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-dejavu-core
 )
-if [[ "${1:-}" == "--with-display" ]]; then packages+=(xvfb xauth); fi
+for option in "$@"; do
+  case "$option" in
+    --with-display) packages+=(xvfb xauth) ;;
+    --with-fuzz) packages+=(clang libclang-rt-14-dev) ;;  # the fuzz preset: libFuzzer
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
