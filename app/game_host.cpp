@@ -82,7 +82,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     // Content comes first: its build settings configure the device and the advertising network.
     content_ = &engine_.addModule<engine::Content>(options_.assets);
     content_->assets().setClipLoader([](const fs::path& file, const std::string& name) {
-        return engine::loadWavFile(file.string(), name);
+        return engine::openWavFile(file.string(), name);
     });
 
     engine::DeviceConfig deviceConfig{

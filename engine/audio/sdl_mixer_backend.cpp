@@ -3,10 +3,12 @@
 // Supports: the default audio device opened in 16-bit 44.1 kHz stereo (SDL converts for the
 // device); every source's own voice and its one-shots on mixer channels of their own, so
 // one-shots overlap freely; 32 channels, doubled when all are busy, up to 256; per-source
-// volume applied to all its channels; clips played from their own memory without a copy (clips
-// made in code in another format are converted once).
-// Does not support: music streams (the background music is a looping clip like any other);
-// panning, pitch and 3D positions (the game uses none); more than one backend at a time.
+// volume applied to all its channels; clips played from their own memory without a copy (mono
+// clips and clips made in code in another format are converted once, when they first play, and
+// the copy goes with the clip); streamed clips (the music) played from their file as the mixer's
+// one music stream, a new one replacing the one before.
+// Does not support: two streamed clips at once; panning, pitch and 3D positions (the game uses
+// none); more than one backend at a time.
 #include "engine/audio/sdl_mixer_backend.h"
 
 #include <SDL.h>
@@ -48,6 +50,8 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(Log& log, std::string* er
 
 SdlMixerBackend::~SdlMixerBackend() {
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
     for (auto& [clip, c] : chunks_)
         Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
@@ -109,8 +113,36 @@ int SdlMixerBackend::freeChannel() {
     return first < grown ? first : -1;
 }
 
+bool SdlMixerBackend::startMusic(const AudioClip& clip, bool loop, float volume) {
+    if (!music_ || musicPath_ != clip->path) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = Mix_LoadMUS(clip->path.c_str());
+        musicPath_ = music_ ? clip->path : std::string();
+        if (!music_) {
+            log_.warning("audio: cannot play '" + clip->name + "': " + Mix_GetError());
+            return false;
+        }
+    }
+    Mix_VolumeMusic(mixerVolume(volume));
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        log_.warning("audio: cannot play '" + clip->name + "': " + Mix_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlMixerBackend::halt(const Voice& v) {
+    if (!sounding(v)) return;
+    if (v.channel == kMusicChannel)
+        Mix_HaltMusic();
+    else
+        Mix_HaltChannel(v.channel);
+}
+
 bool SdlMixerBackend::sounding(const Voice& v) const {
-    return v.channel < channels() &&
+    if (v.channel == kMusicChannel) return musicGeneration_ == v.generation && Mix_PlayingMusic();
+    return v.channel >= 0 && v.channel < channels() &&
            channelGeneration_[static_cast<std::size_t>(v.channel)] == v.generation &&
            Mix_Playing(v.channel);
 }
@@ -120,6 +152,12 @@ void SdlMixerBackend::start(AudioSourceId id, const AudioClip& clip, bool loop, 
     Source& s = sources_[id];
     s.volume = volume;
     std::erase_if(s.voices, [this](const Voice& v) { return !sounding(v); });
+    if (clip->streamed) {
+        if (!startMusic(clip, loop, volume)) return;
+        musicGeneration_ = nextGeneration_++;
+        s.voices.push_back({kMusicChannel, musicGeneration_, own});
+        return;
+    }
     Mix_Chunk* chunk = chunkFor(clip);
     if (!chunk) return;
     const int ch = freeChannel();
@@ -143,7 +181,7 @@ void SdlMixerBackend::start(AudioSourceId id, const AudioClip& clip, bool loop, 
 void SdlMixerBackend::play(AudioSourceId id, const AudioClip& clip, bool loop, float volume) {
     Source& s = sources_[id];
     for (const Voice& v : s.voices)
-        if (v.own && sounding(v)) Mix_HaltChannel(v.channel);
+        if (v.own) halt(v);
     std::erase_if(s.voices, [](const Voice& v) { return v.own; });
     s.volume = volume;
     if (clip) start(id, clip, loop, volume, true);
@@ -157,15 +195,20 @@ void SdlMixerBackend::stop(AudioSourceId id) {
     auto it = sources_.find(id);
     if (it == sources_.end()) return;
     for (const Voice& v : it->second.voices)
-        if (sounding(v)) Mix_HaltChannel(v.channel);
+        halt(v);
     it->second.voices.clear();
 }
 
 void SdlMixerBackend::setVolume(AudioSourceId id, float volume) {
     Source& s = sources_[id];
     s.volume = volume;
-    for (const Voice& v : s.voices)
-        if (sounding(v)) Mix_Volume(v.channel, mixerVolume(volume));
+    for (const Voice& v : s.voices) {
+        if (!sounding(v)) continue;
+        if (v.channel == kMusicChannel)
+            Mix_VolumeMusic(mixerVolume(volume));
+        else
+            Mix_Volume(v.channel, mixerVolume(volume));
+    }
 }
 
 bool SdlMixerBackend::isPlaying(AudioSourceId id) const {

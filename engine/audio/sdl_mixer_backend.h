@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace engine {
 
@@ -45,8 +46,11 @@ public:
 private:
     explicit SdlMixerBackend(Log& log);
 
+    /// The channel of the music stream's voices (there is one stream).
+    static constexpr int kMusicChannel = -1;
+
     struct Voice {
-        int channel;
+        int channel;               // a mixer channel, or kMusicChannel
         std::uint64_t generation;  // which start of that channel this voice is
         bool own;                  // the source's own voice, not a one-shot
     };
@@ -61,6 +65,8 @@ private:
     };
 
     Mix_Chunk* chunkFor(const AudioClip& clip);
+    bool startMusic(const AudioClip& clip, bool loop, float volume);
+    void halt(const Voice& v);
     void dropUnusedChunks();
     void start(AudioSourceId id, const AudioClip& clip, bool loop, float volume, bool own);
     bool sounding(const Voice& v) const;
@@ -70,6 +76,9 @@ private:
     std::unordered_map<AudioSourceId, Source> sources_;
     std::unordered_map<const AudioClipAsset*, Chunk> chunks_;
     std::vector<std::uint64_t> channelGeneration_;
+    _Mix_Music* music_ = nullptr;  // the stream open now
+    std::string musicPath_;
+    std::uint64_t musicGeneration_ = 0;
     std::uint64_t nextGeneration_ = 1;
     bool warnedFull_ = false;
 };

@@ -90,6 +90,32 @@ Sprite AssetCatalogue::sprite(std::string_view key) const {
     return it == sprites_.end() ? nullptr : it->second;
 }
 
+Sprite AssetCatalogue::spriteOrPlaceholder(std::string_view key, std::string_view where, Log* log) {
+    if (Sprite s = sprite(key)) return s;
+    if (!log) log = log_;
+    if (log)
+        log->error(std::string(where) + ": unknown sprite '" + std::string(key) +
+                   "'; a placeholder is drawn in its place");
+    auto it = placeholders_.find(key);
+    if (it == placeholders_.end()) {
+        auto s = std::make_shared<SpriteAsset>();
+        const std::string_view stem = key.substr(key.rfind('/') + 1);
+        s->name = std::string(stem);
+        s->missing = true;
+        it = placeholders_.emplace(std::string(key), std::move(s)).first;
+    }
+    return it->second;
+}
+
+AudioClip AssetCatalogue::clipOrSilence(std::string_view name, std::string_view where, Log* log) {
+    if (hasClip(name)) return clip(name);
+    if (!log) log = log_;
+    if (log)
+        log->error(std::string(where) + ": unknown sound '" + std::string(name) +
+                   "'; it stays silent");
+    return nullptr;
+}
+
 Sprite AssetCatalogue::addSprite(std::string key, Sprite sprite) {
     auto s = std::make_shared<SpriteAsset>(*sprite);
     s->id = static_cast<std::uint32_t>(byId_.size());

@@ -29,9 +29,17 @@ public:
 
     /// The sprite for a key, or null when there is none.
     Sprite sprite(std::string_view key) const;
+    /// The sprite for a key that content names. For a key with no sprite: one error line, "<where>:
+    /// unknown sprite '<key>'; ...", on `log` (or the scan's log), and a placeholder sprite of that
+    /// name (100 x 100 pixels, drawn as a grey check) so that the scene still loads; the same
+    /// placeholder each time for the same key.
+    Sprite spriteOrPlaceholder(std::string_view key, std::string_view where, Log* log = nullptr);
     /// The clip for a name, loaded on first use; null when there is none or it cannot be read.
     AudioClip clip(std::string_view name);
     bool hasClip(std::string_view name) const;
+    /// The clip for a name that content names. For an unknown name: one error line, "<where>:
+    /// unknown sound '<name>'; ...", and null, which plays nothing.
+    AudioClip clipOrSilence(std::string_view name, std::string_view where, Log* log = nullptr);
 
     /// Adds a sprite made elsewhere (tests, scenes built in code); returns the stored one.
     Sprite addSprite(std::string key, Sprite sprite);
@@ -51,6 +59,7 @@ private:
         bool tried = false;
     };
     std::map<std::string, Sprite, std::less<>> sprites_;
+    std::map<std::string, Sprite, std::less<>> placeholders_;  // for keys with no sprite
     std::vector<Sprite> byId_{nullptr};
     std::map<std::string, ClipEntry, std::less<>> clips_;
     ClipLoader clipLoader_;

@@ -7,6 +7,7 @@
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
 #include "engine/core/binding.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -14,6 +15,10 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
+
+Log* logOf(SceneObject* from) {
+    return from ? &from->engine().log() : nullptr;
+}
 
 std::string expectedOf(const TypeDesc& t) {
     switch (t.kind) {
@@ -283,9 +288,10 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
                 return;
             }
             if (!v.is_string()) wrong();
-            Sprite s = assets ? assets->sprite(v.get<std::string>()) : nullptr;
-            if (!s) fail(ptr, "unknown sprite '" + v.get<std::string>() + "'");
-            *static_cast<Sprite*>(at) = s;
+            if (!assets) fail(ptr, "unknown sprite '" + v.get<std::string>() + "'");
+            // A missing picture is one error line and a placeholder: the scene still loads.
+            *static_cast<Sprite*>(at) =
+                assets->spriteOrPlaceholder(v.get<std::string>(), file + ": " + ptr, logOf(from));
             return;
         }
         case ValueKind::Clip: {
@@ -295,8 +301,10 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
             }
             if (!v.is_string()) wrong();
             const std::string name = v.get<std::string>();
-            if (!assets || !assets->hasClip(name)) fail(ptr, "unknown sound '" + name + "'");
-            *static_cast<AudioClip*>(at) = assets->clip(name);
+            if (!assets) fail(ptr, "unknown sound '" + name + "'");
+            // A missing sound is one error line and silence: the scene still loads.
+            *static_cast<AudioClip*>(at) =
+                assets->clipOrSilence(name, file + ": " + ptr, logOf(from));
             return;
         }
         case ValueKind::ObjectRef:

@@ -19,6 +19,7 @@ struct SpriteAsset {
     Vec2 pivot{0.5f, 0.5f};     ///< 0..1 from the bottom-left corner
     float pixelsPerUnit = 100;  ///< world size = pixels / pixelsPerUnit
     std::uint32_t id = 0;       ///< catalogue index, used by the renderer's texture cache
+    bool missing = false;       ///< stands in for a picture that content names but is not there
 };
 /// Sprites are compared by identity ("the very same sprite") and by name.
 using Sprite = std::shared_ptr<const SpriteAsset>;
@@ -28,10 +29,15 @@ struct AudioClipAsset {
     std::string path;
     int sampleRate = 44100;
     int channels = 1;
-    std::vector<std::int16_t> samples;  ///< interleaved PCM
+    std::vector<std::int16_t> samples;  ///< interleaved PCM; empty for a streamed clip
     std::uint32_t id = 0;
+    /// Played from its file as it goes (long music): nothing is decoded before it plays.
+    bool streamed = false;
+    /// A streamed clip's length in seconds, from its file's header.
+    float streamedSeconds = 0;
     /// Length in seconds.
     float length() const {
+        if (streamed) return streamedSeconds;
         return channels > 0 && sampleRate > 0
                    ? static_cast<float>(samples.size()) / static_cast<float>(channels * sampleRate)
                    : 0.0f;

@@ -30,6 +30,8 @@ public:
     const TypeInfo& typeInfo() const { return *type_; }
     const std::string& typeName() const { return type_->name; }
 
+    /// Destroyed at the end of this frame; the find functions skip it.
+    bool markedForDestroy() const { return destroyMarked_; }
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 

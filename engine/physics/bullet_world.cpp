@@ -69,16 +69,14 @@ struct PairFilter final : btOverlapFilterCallback {
 
 class BulletWorld final : public World3D {
 public:
-    explicit BulletWorld(Vec3 gravity) {
-        world_.setGravity(toBt(gravity));
-        world_.getPairCache()->setOverlapFilterCallback(&filter_);
-    }
+    explicit BulletWorld(Vec3 gravity) : gravity_(gravity) {}
 
     ~BulletWorld() override {
+        if (!core_) return;
         for (auto& [id, b] : bodies_)
-            world_.removeRigidBody(b.body.get());
+            world().removeRigidBody(b.body.get());
         for (auto& [id, b] : boxes_)
-            world_.removeCollisionObject(b.object.get());
+            world().removeCollisionObject(b.object.get());
     }
 
     void placeBox(ColliderId id, const Box3D& box, const Pose3D& pose, bool trigger) override {
@@ -88,7 +86,7 @@ public:
             const bool reshaped = !(b.halfExtents == box.halfExtents);
             if (reshaped || b.trigger != trigger) {
                 // A new shape or a new group needs a fresh broadphase entry.
-                world_.removeCollisionObject(b.object.get());
+                world().removeCollisionObject(b.object.get());
                 if (reshaped) {
                     b.shape = makeBox(box.halfExtents);
                     b.object->setCollisionShape(b.shape.get());
@@ -97,12 +95,12 @@ public:
                 b.trigger = trigger;
                 b.object->setCollisionFlags(flagsFor(trigger));
                 b.object->setWorldTransform(boxTransform(box, pose));
-                world_.addCollisionObject(b.object.get(), trigger ? kTriggerGroup : kFixedGroup,
-                                          btBroadphaseProxy::AllFilter);
+                world().addCollisionObject(b.object.get(), trigger ? kTriggerGroup : kFixedGroup,
+                                           btBroadphaseProxy::AllFilter);
                 return;
             }
             b.object->setWorldTransform(boxTransform(box, pose));
-            world_.updateSingleAabb(b.object.get());
+            world().updateSingleAabb(b.object.get());
             return;
         }
         Box b;
@@ -116,15 +114,15 @@ public:
         b.object->setUserIndex(static_cast<int>(Kind::Box));
         b.object->setUserIndex2(static_cast<int>(id));
         b.object->setWorldTransform(boxTransform(box, pose));
-        world_.addCollisionObject(b.object.get(), trigger ? kTriggerGroup : kFixedGroup,
-                                  btBroadphaseProxy::AllFilter);
+        world().addCollisionObject(b.object.get(), trigger ? kTriggerGroup : kFixedGroup,
+                                   btBroadphaseProxy::AllFilter);
         boxes_.emplace(id, std::move(b));
     }
 
     void removeBox(ColliderId id) override {
         auto it = boxes_.find(id);
         if (it == boxes_.end()) return;
-        world_.removeCollisionObject(it->second.object.get());
+        world().removeCollisionObject(it->second.object.get());
         boxes_.erase(it);
     }
 
@@ -161,7 +159,7 @@ public:
 
     void setBodySettings(BodyId id, const BodySettings3D& settings) override {
         if (auto it = bodies_.find(id); it != bodies_.end()) {
-            world_.removeRigidBody(it->second.body.get());
+            world().removeRigidBody(it->second.body.get());
             apply(it->second, settings);
         }
     }
@@ -174,7 +172,7 @@ public:
         // A kinematic body moves there during the next step (its velocity comes from the move);
         // a dynamic one is simply put there.
         if (!it->second.settings.kinematic) body.setInterpolationWorldTransform(toBt(pose));
-        world_.updateSingleAabb(&body);
+        world().updateSingleAabb(&body);
         body.activate(true);
     }
 
@@ -193,22 +191,22 @@ public:
     void removeBody(BodyId id) override {
         auto it = bodies_.find(id);
         if (it == bodies_.end()) return;
-        world_.removeRigidBody(it->second.body.get());
+        world().removeRigidBody(it->second.body.get());
         bodies_.erase(it);
     }
 
     void step(float seconds) override {
-        if (seconds <= 0) return;
-        world_.stepSimulation(seconds, 0);
+        if (seconds <= 0 || !core_) return;
+        world().stepSimulation(seconds, 0);
         // The step finds pairs before it moves the bodies; overlap queries want where they are now.
-        world_.updateAabbs();
+        world().updateAabbs();
     }
 
     std::optional<RayHit3D> raycast(Vec3 origin, Vec3 direction, RayFilter filter) const override {
-        if (boxes_.empty() && bodies_.empty()) return std::nullopt;
+        if (!core_ || (boxes_.empty() && bodies_.empty())) return std::nullopt;
         // "However far" ends where the world ends: beyond its bounds there is nothing to hit.
         btVector3 lo, hi;
-        world_.getBroadphase()->getBroadphaseAabb(lo, hi);
+        world().getBroadphase()->getBroadphaseAabb(lo, hi);
         float reach = 1;
         for (int corner = 0; corner < 8; ++corner) {
             btVector3 c((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
@@ -218,7 +216,7 @@ public:
         const btVector3 from = toBt(origin);
         const btVector3 to = toBt(origin + direction * reach);
         Nearest cb(*this, filter);
-        world_.rayTest(from, to, cb);
+        world().rayTest(from, to, cb);
         if (!cb.hasHit()) return std::nullopt;
         RayHit3D hit;
         hit.collider = cb.collider;
@@ -232,7 +230,7 @@ public:
         auto it = boxes_.find(trigger);
         if (it == boxes_.end()) return;
         Touching cb(*this, it->second.object.get(), out);
-        world_.contactTest(it->second.object.get(), cb);
+        world().contactTest(it->second.object.get(), cb);
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
@@ -290,14 +288,14 @@ private:
             body.forceActivationState(ACTIVE_TAG);
             body.setDeactivationTime(0);
         }
-        body.setGravity(s.gravity && !s.kinematic ? world_.getGravity() : btVector3(0, 0, 0));
+        body.setGravity(s.gravity && !s.kinematic ? world().getGravity() : btVector3(0, 0, 0));
         body.setDamping(std::clamp(s.linearDamping, 0.0f, 1.0f),
                         std::clamp(s.angularDamping, 0.0f, 1.0f));
         body.setAngularFactor(s.freezeRotation ? 0.0f : 1.0f);
         body.setLinearFactor(btVector3(1, 1, s.freezePositionZ ? 0.0f : 1.0f));
         body.updateInertiaTensor();
-        world_.addRigidBody(&body, s.kinematic ? kKinematicGroup : kDynamicGroup,
-                            btBroadphaseProxy::AllFilter);
+        world().addRigidBody(&body, s.kinematic ? kKinematicGroup : kDynamicGroup,
+                             btBroadphaseProxy::AllFilter);
     }
 
     // The collider a collision object (and, for bodies, one of its child shapes) stands for.
@@ -355,12 +353,29 @@ private:
         std::vector<ColliderId>& out;
     };
 
-    PairFilter filter_;  // declared first: the world refers to it until it goes
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_{&config_};
-    btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    // Bullet's world and its pools (several megabytes), made when the first box or body is
+    // placed: scenes without 3D physics never pay for them.
+    struct Core {
+        PairFilter filter;  // declared first: the world refers to it until it goes
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher{&config};
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+        explicit Core(Vec3 gravity) {
+            world.setGravity(toBt(gravity));
+            world.getPairCache()->setOverlapFilterCallback(&filter);
+        }
+    };
+    // Only called once something is placed, or for entries that exist (so the core does too).
+    btDiscreteDynamicsWorld& world() {
+        if (!core_) core_ = std::make_unique<Core>(gravity_);
+        return core_->world;
+    }
+    const btDiscreteDynamicsWorld& world() const { return core_->world; }
+
+    Vec3 gravity_;
+    std::unique_ptr<Core> core_;
     std::unordered_map<ColliderId, Box> boxes_;
     std::unordered_map<BodyId, Body> bodies_;
 };

@@ -10,6 +10,7 @@ namespace engine {
 class Engine;
 class SpriteRenderer;
 class ParticleEffect;
+class SpriteMask;
 
 /// One thing to draw: exactly one of the two pointers is set.
 struct WorldDrawable {
@@ -22,5 +23,9 @@ struct WorldDrawable {
 /// Visible sprites (see SpriteRenderer::visible) and active effects with living particles of
 /// the loaded scenes, in drawing order.
 std::vector<WorldDrawable> collectWorldDrawables(const Engine& engine);
+/// The same into `out` (cleared first), and with `masks` the enabled sprite masks too (cleared
+/// first), in one walk over the objects.
+void collectWorldDrawables(const Engine& engine, std::vector<WorldDrawable>& out,
+                           std::vector<const SpriteMask*>* masks);
 
 }  // namespace engine

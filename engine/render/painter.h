@@ -45,6 +45,9 @@ public:
     /// Limits drawing to a rectangle until cleared.
     virtual void clip(std::optional<ScreenRect> rect) = 0;
     virtual void end() = 0;
+    /// The pictures the loaded scenes use: a backend that holds textures decodes these now (so
+    /// that no frame waits for them) and may let go of every other. Default: nothing to do.
+    virtual void useTextures(const std::vector<Sprite>& /*sprites*/) {}
 };
 
 /// Two triangles for a quad given corners bottom-left, bottom-right, top-right, top-left.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/camera.h"
+#include "engine/core/component_cast.h"
 #include "engine/render/clip_regions.h"
 #include "engine/render/draw_order.h"
 #include "engine/render/particle_effect.h"
@@ -33,9 +34,10 @@ ScreenRect bounds(const Vec2* p, int n) {
     return r;
 }
 
-// Points where a linear coordinate running from a (at 0) to b (at 1) crosses a whole number.
-std::vector<float> cuts(float a, float b) {
-    std::vector<float> out{0};
+// Points where a linear coordinate running from a (at 0) to b (at 1) crosses a whole number,
+// into `out` (reused, so a scrolling sprite allocates nothing once it has been drawn).
+void cuts(float a, float b, std::vector<float>& out) {
+    out.assign(1, 0.0f);
     if (a != b) {
         const float lo = std::min(a, b), hi = std::max(a, b);
         for (float k = std::floor(lo) + 1; k < hi; k += 1)
@@ -43,7 +45,12 @@ std::vector<float> cuts(float a, float b) {
     }
     out.push_back(1);
     std::sort(out.begin(), out.end());
-    return out;
+}
+
+bool withinOneTile(const std::array<Vec2, 4>& uv) {
+    for (const Vec2& t : uv)
+        if (t.x < 0 || t.x > 1 || t.y < 0 || t.y > 1) return false;
+    return true;
 }
 
 }  // namespace
@@ -54,7 +61,9 @@ void repeatingQuad(std::vector<RepeatPiece>& out, const Vec2 c[4], const Vec2 uv
         return bottom + (top - bottom) * t;
     };
     const float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[0].y, v1 = uv[3].y;
-    const auto su = cuts(u0, u1), sv = cuts(v0, v1);
+    thread_local std::vector<float> su, sv;
+    cuts(u0, u1, su);
+    cuts(v0, v1, sv);
     for (std::size_t i = 0; i + 1 < su.size(); ++i)
         for (std::size_t j = 0; j + 1 < sv.size(); ++j) {
             const float sa = su[i], sb = su[i + 1], ta = sv[j], tb = sv[j + 1];
@@ -79,7 +88,7 @@ namespace {
 // The canvas an object is drawn with: its nearest ancestor (or itself) with an enabled Canvas.
 const Canvas* canvasOf(const SceneObject& o) {
     for (const SceneObject* at = &o; at; at = at->parent())
-        if (const Canvas* c = at->find<Canvas>(); c && c->enabled()) return c;
+        if (const Canvas* c = findExactly<Canvas>(*at); c && c->enabled()) return c;
     return nullptr;
 }
 
@@ -89,8 +98,9 @@ void RenderSystem::drawFrame(Painter& p) {
     const Camera* camera = Camera::main(engine());
     p.begin(camera ? camera->background : Color{0, 0, 0, 1});
     if (camera) {
+        collectWorldDrawables(engine(), world_, &maskComponents_);
         masks_.clear();
-        for (const SpriteMask* m : activeMasks(engine())) {
+        for (const SpriteMask* m : maskComponents_) {
             auto q = m->worldQuad();
             Vec2 pts[4];
             for (int i = 0; i < 4; ++i)
@@ -99,20 +109,52 @@ void RenderSystem::drawFrame(Painter& p) {
         }
         // Sprites and particles inside a canvas are drawn with that canvas, in hierarchy order
         // among its graphics; the others first, in the world's drawing order.
-        std::vector<WorldDrawable> world = collectWorldDrawables(engine());
-        std::vector<std::pair<const Canvas*, WorldDrawable>> inCanvas;
-        for (const WorldDrawable& d : world) {
+        inCanvas_.clear();
+        for (const WorldDrawable& d : world_) {
             const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.particles;
             if (const Canvas* canvas = canvasOf(c.object()))
-                inCanvas.emplace_back(canvas, d);
+                inCanvas_.emplace_back(canvas, d);
             else
                 drawWorldDrawable(p, *camera, d);
         }
-        drawUi(p, *camera, inCanvas);
+        drawUi(p, *camera, inCanvas_);
     }
     for (auto& overlay : overlays_)
         overlay(p);
     p.end();
+}
+
+void RenderSystem::sceneLoaded(const std::string& /*name*/) {
+    if (!painter_) return;
+    std::vector<Sprite> sprites;
+    engine().forEachObject(
+        [&](SceneObject& o) {
+            for (const auto& c : o.components())
+                for (const FieldInfo* f : c->typeInfo().allFields())
+                    collectSprites(*f->type, f->in(*c), sprites);
+        },
+        true);
+    std::sort(sprites.begin(), sprites.end());
+    sprites.erase(std::unique(sprites.begin(), sprites.end()), sprites.end());
+    painter_->useTextures(sprites);
+}
+
+void collectSprites(const TypeDesc& type, const void* value, std::vector<Sprite>& out) {
+    switch (type.kind) {
+        case ValueKind::Sprite:
+            if (const Sprite& s = *static_cast<const Sprite*>(value)) out.push_back(s);
+            return;
+        case ValueKind::List:
+            for (std::size_t i = 0, n = type.size(value); i < n; ++i)
+                collectSprites(*type.element, type.at(const_cast<void*>(value), i), out);
+            return;
+        case ValueKind::Record:
+            for (const FieldInfo& f : type.record().fields)
+                if (!f.isStatic) collectSprites(*f.type, f.address(const_cast<void*>(value)), out);
+            return;
+        default:
+            return;
+    }
 }
 
 void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d) {
@@ -122,11 +164,19 @@ void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const Wor
         Vec2 corners[4];
         for (int i = 0; i < 4; ++i)
             corners[i] = toScreen(camera, q[i]);
-        std::vector<RepeatPiece> pieces;
-        repeatingQuad(pieces, corners, uv.data());
+        // The usual sprite shows its picture once: one quad. Only a scrolled (repeating)
+        // texture is cut into pieces that each stay inside one tile.
+        const bool once = withinOneTile(uv);
+        if (!once) {
+            pieces_.clear();
+            repeatingQuad(pieces_, corners, uv.data());
+        }
         auto draw = [&] {
-            for (const RepeatPiece& piece : pieces)
-                p.quad(s->sprite, piece.corners, piece.uvMin, piece.uvMax, s->color);
+            if (once)
+                p.quad(s->sprite, corners, uv[0], uv[2], s->color);
+            else
+                for (const RepeatPiece& piece : pieces_)
+                    p.quad(s->sprite, piece.corners, piece.uvMin, piece.uvMax, s->color);
         };
         if (s->maskInteraction == SpriteMaskInteraction::None) {
             draw();
@@ -162,8 +212,12 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
             drawWorldDrawable(p, camera, d);
         return;
     }
-    ui->layoutCanvases();
-    const std::vector<UiDrawItem> items = ui->drawList();
+    const std::vector<UiDrawItem> items = ui->drawList();  // lays the canvases out first
+    if (inCanvas.empty()) {
+        for (const UiDrawItem& item : items)
+            drawItem(p, camera, item);
+        return;
+    }
     // Hierarchy order of every active object, to place canvas drawables among the graphics.
     std::unordered_map<const SceneObject*, int> order;
     int next = 0;
@@ -189,16 +243,17 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
         after[slot].push_back(&d);
     }
     for (std::size_t i = 0; i <= items.size(); ++i) {
-        if (i > 0) {
-            const UiDrawItem& item = items[i - 1];
-            if (item.image)
-                drawImage(p, camera, item);
-            else if (item.text)
-                drawText(p, camera, item);
-        }
+        if (i > 0) drawItem(p, camera, items[i - 1]);
         for (const WorldDrawable* d : after[i])
             drawWorldDrawable(p, camera, *d);
     }
+}
+
+void RenderSystem::drawItem(Painter& p, const Camera& camera, const UiDrawItem& item) {
+    if (item.image)
+        drawImage(p, camera, item);
+    else if (item.text)
+        drawText(p, camera, item);
 }
 
 void RenderSystem::drawImage(Painter& p, const Camera& camera, const UiDrawItem& item) {

@@ -16,7 +16,16 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class SpriteMask;
+struct TypeDesc;
 struct UiDrawItem;
+
+/// One piece of a quad with a repeating texture: corners bottom left, bottom right, top right,
+/// top left, and the part of the texture it shows.
+struct RepeatPiece {
+    Vec2 corners[4];
+    Vec2 uvMin, uvMax;
+};
 
 class RenderSystem : public Module {
 public:
@@ -33,25 +42,31 @@ public:
     void render() override;
     /// Draws the current state of the scenes into `painter` now.
     void drawFrame(Painter& painter);
+    /// Hands the painter the pictures of every loaded scene, so they are decoded before the
+    /// scene's first frame and the others can go.
+    void sceneLoaded(const std::string& name) override;
 
 private:
     void drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d);
     void drawUi(Painter& p, const Camera& camera,
                 const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas);
+    void drawItem(Painter& p, const Camera& camera, const UiDrawItem& item);
     void drawImage(Painter& p, const Camera& camera, const UiDrawItem& item);
     void drawText(Painter& p, const Camera& camera, const UiDrawItem& item);
 
     Painter* painter_;
     std::vector<std::function<void(Painter&)>> overlays_;
-    std::vector<ScreenRect> masks_;  // this frame's masks, on the screen
+    // This frame's work, kept between frames so that drawing allocates nothing once warm.
+    std::vector<ScreenRect> masks_;  // on the screen
+    std::vector<const SpriteMask*> maskComponents_;
+    std::vector<WorldDrawable> world_;
+    std::vector<std::pair<const Canvas*, WorldDrawable>> inCanvas_;
+    std::vector<RepeatPiece> pieces_;
 };
 
-/// One piece of a quad with a repeating texture: corners bottom left, bottom right, top right,
-/// top left, and the part of the texture it shows.
-struct RepeatPiece {
-    Vec2 corners[4];
-    Vec2 uvMin, uvMax;
-};
+/// Every sprite held in a value of that type (a sprite field, a list or a record of them).
+void collectSprites(const TypeDesc& type, const void* value, std::vector<Sprite>& out);
+
 /// Splits a quad whose texture coordinates run past 0..1 (a repeating texture) into pieces whose
 /// coordinates stay within 0..1. Corners and coordinates are bottom left, bottom right, top
 /// right, top left; the coordinates must be axis aligned.

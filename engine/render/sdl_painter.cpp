@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string_view>
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
+#include "engine/render/png_check.h"
 
 namespace engine {
 namespace {
@@ -68,8 +73,9 @@ std::unique_ptr<SdlPainter> SdlPainter::offscreen(Log& log) {
 }
 
 SdlPainter::~SdlPainter() {
-    for (auto& [_, t] : textures_)
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [_, p] : textures_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    if (placeholderPicture_.texture) SDL_DestroyTexture(placeholderPicture_.texture);
     for (auto& [_, t] : textCache_)
         SDL_DestroyTexture(std::get<0>(t));
     if (white_) SDL_DestroyTexture(white_);
@@ -83,12 +89,25 @@ SdlPainter::~SdlPainter() {
 
 void SdlPainter::begin(Color background) {
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Color bg = sdlColor(background);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_Rect all{0, 0, kWidth, kHeight};
-    SDL_RenderFillRect(renderer_, &all);
+    const SDL_Color bg = sdlColor(background);
+    // A clear covers the whole output, letterbox bars included: in the background's colour when
+    // the output has the reference shape (no bars), otherwise black with the reference screen
+    // filled opaque over it. Never a blended fill.
+    int w = kWidth, h = kHeight;
+    if (!surface_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const bool bars = static_cast<long>(w) * kHeight != static_cast<long>(h) * kWidth;
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_Rect all{0, 0, kWidth, kHeight};
+        SDL_RenderFillRect(renderer_, &all);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer_);
+    }
 }
 
 SDL_Texture* SdlPainter::whiteTexture() {
@@ -102,20 +121,112 @@ SDL_Texture* SdlPainter::whiteTexture() {
     return white_;
 }
 
-SDL_Texture* SdlPainter::texture(const Sprite& sprite) {
-    if (!sprite || sprite->path.empty()) return whiteTexture();
-    auto it = textures_.find(sprite->path);
-    if (it != textures_.end()) return it->second ? it->second : whiteTexture();
-    SDL_Texture* t = IMG_LoadTexture(renderer_, sprite->path.c_str());
-    if (!t) {
-        log_.error("cannot load the picture of sprite '" + sprite->name + "' from " + sprite->path +
-                   ": " + IMG_GetError());
-    } else {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+const SdlPainter::Picture& SdlPainter::placeholderPicture() {
+    if (!placeholderPicture_.texture) {
+        // A soft grey check: plainly a missing picture to whoever makes the content, and
+        // nothing alarming to a child.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const Uint8 v = ((x / 4 + y / 4) % 2) ? 200 : 230;
+                SDL_Rect cell{x, y, 1, 1};
+                SDL_FillRect(s, &cell, SDL_MapRGBA(s->format, v, v, v, 255));
+            }
+        placeholderPicture_.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        placeholderPicture_.width = placeholderPicture_.height = 8;
+        SDL_FreeSurface(s);
     }
-    textures_[sprite->path] = t;
-    return t ? t : whiteTexture();
+    return placeholderPicture_;
+}
+
+SdlPainter::Picture SdlPainter::decode(const SpriteAsset& sprite) {
+    Picture pic;
+    auto refuse = [&](const std::string& why) {
+        log_.error("cannot load the picture of sprite '" + sprite.name + "' from " + sprite.path +
+                   ": " + why);
+        return pic;
+    };
+    std::ifstream in(sprite.path, std::ios::binary);
+    if (!in) return refuse("the file cannot be read");
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::string why;
+    if (!checkPng(bytes, why)) return refuse(why);
+    SDL_Surface* s = IMG_LoadTyped_RW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG");
+    if (!s) return refuse(IMG_GetError());
+    // Decoded pictures are opaque when every pixel has full alpha (the SVG rasteriser always
+    // writes an alpha channel, so the file's colour type does not tell).
+    bool opaque = !SDL_ISPIXELFORMAT_ALPHA(s->format->format);
+    if (!opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+        opaque = true;
+        const Uint32 alphaMask = s->format->Amask;
+        for (int y = 0; opaque && y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & alphaMask) != alphaMask) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(s);
+    }
+    pic.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    pic.width = s->w;
+    pic.height = s->h;
+    pic.opaque = opaque;
+    SDL_FreeSurface(s);
+    if (!pic.texture) return refuse(SDL_GetError());
+    SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(pic.texture, SDL_ScaleModeLinear);
+    return pic;
+}
+
+const SdlPainter::Picture& SdlPainter::picture(const Sprite& sprite) {
+    if (!sprite || sprite->path.empty()) {
+        whitePicture_.texture = whiteTexture();
+        whitePicture_.width = whitePicture_.height = 4;
+        return whitePicture_;
+    }
+    if (sprite->missing) {
+        return placeholderPicture();
+    }
+    auto recent = recent_.find(sprite.get());
+    if (recent != recent_.end() && !recent->second.sprite.expired()) {
+        const Picture* p = recent->second.picture;
+        if (p->texture) return *p;
+    }
+    auto it = textures_.find(sprite->path);
+    if (it == textures_.end()) it = textures_.emplace(sprite->path, decode(*sprite)).first;
+    if (recent_.size() > 4096) recent_.clear();
+    recent_[sprite.get()] = {sprite, &it->second};
+    if (it->second.texture) return it->second;
+    return placeholderPicture();
+}
+
+void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
+    std::set<std::string_view> keep;
+    for (const Sprite& s : sprites)
+        if (s && !s->path.empty()) keep.insert(s->path);
+    recent_.clear();
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (keep.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = textures_.erase(it);
+    }
+    for (const Sprite& s : sprites)
+        if (s && !s->path.empty()) picture(s);
+}
+
+std::size_t SdlPainter::texturesHeld() const {
+    std::size_t n = 0;
+    for (const auto& [_, p] : textures_)
+        n += p.texture != nullptr;
+    return n;
 }
 
 namespace {
@@ -166,8 +277,9 @@ void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>&
     v.reserve(small.size());
     for (const auto& p : small)
         v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
-    SDL_RenderGeometry(renderer_, texture(sprite), v.data(), static_cast<int>(v.size()), nullptr,
-                       0);
+    SDL_Texture* tex = picture(sprite).texture;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
@@ -182,9 +294,9 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
         triangles(sprite, v);
         return;
     }
-    SDL_Texture* tex = texture(sprite);
-    int tw = 1, th = 1;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const Picture& pic = picture(sprite);
+    SDL_Texture* tex = pic.texture;
+    const int tw = pic.width, th = pic.height;
     int flip = SDL_FLIP_NONE;
     if (uvMin.x > uvMax.x) {
         std::swap(uvMin.x, uvMax.x);
@@ -196,16 +308,23 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
     }
     // A mirrored quad (its top edge on the other side of the bottom edge) flips the picture.
     if (e1.x * e2.y - e1.y * e2.x < 0) flip ^= SDL_FLIP_VERTICAL;
-    SDL_Rect src{static_cast<int>(std::lround(uvMin.x * tw)),
-                 static_cast<int>(std::lround((1 - uvMax.y) * th)),
-                 std::max(1, static_cast<int>(std::lround((uvMax.x - uvMin.x) * tw))),
-                 std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
+    SDL_Rect src{0, 0, tw, th};  // the whole picture, as most quads show
+    if (uvMin.x != 0 || uvMin.y != 0 || uvMax.x != 1 || uvMax.y != 1)
+        src = {static_cast<int>(std::lround(uvMin.x * tw)),
+               static_cast<int>(std::lround((1 - uvMax.y) * th)),
+               std::max(1, static_cast<int>(std::lround((uvMax.x - uvMin.x) * tw))),
+               std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
     const Vec2 centre = (c[0] + c[2]) * 0.5f;
     SDL_FRect dst{centre.x - w / 2, 1080.0f - centre.y - h / 2, w, h};
     const double angle = -std::atan2(e1.y, e1.x) * kRadToDeg;
     const SDL_Color col = sdlColor(color);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
+    // An opaque picture drawn at full alpha and square to the screen covers what is under it
+    // exactly, so it needs no blending (a rotated copy has transparent corners).
+    const bool square = std::fabs(e1.y) < 1e-4f * w && e1.x > 0 && flip == SDL_FLIP_NONE;
+    SDL_SetTextureBlendMode(
+        tex, pic.opaque && col.a == 255 && square ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
 }

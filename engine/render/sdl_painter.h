@@ -4,7 +4,10 @@
 // Supports: textured rectangles at any angle, mirrored or not (SDL_RenderCopyExF), textured and
 // plain triangles with colour and alpha (SDL_RenderGeometry; large ones are split, since SDL's
 // software rasteriser overflows on large textured triangles), rectangular clipping, text in DejaVu
-// Sans (SDL2_ttf, cached by text, size and colour), letterboxing of the 1920 x 1080 reference
+// Sans (SDL2_ttf, cached by text, size and colour), pictures decoded when a scene loads
+// (useTextures) and released when no loaded scene uses them, opaque pictures drawn without
+// blending, damaged PNG files refused before decoding (png_check.h) and drawn as a placeholder,
+// letterboxing of the 1920 x 1080 reference
 // screen into any window size, PNG screenshots of the reference screen. Does not support: texture
 // repetition (callers split quads at the wrap), rotated clip rectangles, shaders or custom blend
 // modes; a skewed quad is drawn as triangles.
@@ -17,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/render/painter.h"
 
@@ -40,6 +45,10 @@ public:
               float wrapWidth) override;
     void clip(std::optional<ScreenRect> rect) override;
     void end() override;
+    void useTextures(const std::vector<Sprite>& sprites) override;
+
+    /// Pictures decoded now (for checks and benchmarks).
+    std::size_t texturesHeld() const;
 
     /// Writes what was drawn last (offscreen painters only); false with the reason in `error`.
     bool savePng(const std::filesystem::path& file, std::string& error) const;
@@ -48,16 +57,31 @@ public:
 
 private:
     SdlPainter(SDL_Renderer* renderer, SDL_Surface* surface, Log& log);
-    SDL_Texture* texture(const Sprite& sprite);
+    struct Picture {
+        SDL_Texture* texture = nullptr;  // null: the file could not be decoded
+        int width = 1, height = 1;
+        bool opaque = false;  // every pixel has full alpha
+    };
+    const Picture& picture(const Sprite& sprite);
+    Picture decode(const SpriteAsset& sprite);
     SDL_Texture* whiteTexture();
+    const Picture& placeholderPicture();
     SDL_FPoint toSdl(Vec2 p) const { return {p.x, 1080.0f - p.y}; }
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_ = nullptr;  // owned by offscreen painters
     bool ownsRenderer_ = false;
     Log& log_;
-    std::map<std::string, SDL_Texture*> textures_;  // by sprite path
+    std::map<std::string, Picture> textures_;  // by sprite path
+    // The last sprites drawn and their pictures, so that a frame of many copies of one picture
+    // looks none of them up by path. Cleared whenever textures are released.
+    struct Recent {
+        std::weak_ptr<const SpriteAsset> sprite;
+        const Picture* picture = nullptr;
+    };
+    std::unordered_map<const SpriteAsset*, Recent> recent_;
     SDL_Texture* white_ = nullptr;
+    Picture whitePicture_, placeholderPicture_;
     struct Font;
     std::map<int, Font*> fonts_;  // by pixel size
     bool fontMissingReported_ = false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
+#include "engine/render/draw_order.h"
 
 namespace engine {
 
@@ -26,13 +27,9 @@ bool SpriteMask::covers(Vec2 p) const {
 }
 
 std::vector<const SpriteMask*> activeMasks(const Engine& engine) {
+    std::vector<WorldDrawable> drawables;
     std::vector<const SpriteMask*> out;
-    engine.forEachObject(
-        [&](SceneObject& o) {
-            for (SpriteMask* m : o.findAll<SpriteMask>())
-                if (m->enabled()) out.push_back(m);
-        },
-        false);
+    collectWorldDrawables(engine, drawables, &out);
     return out;
 }
 

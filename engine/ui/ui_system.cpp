@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/camera.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/picking.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
@@ -42,7 +43,7 @@ bool inside(const std::array<Vec3, 4>& q, Vec2 p) {
 // ratio when asked.
 UiRect drawnRect(const Graphic& g) {
     UiRect r = uiRectOf(g.object());
-    const auto* image = dynamic_cast<const Image*>(&g);
+    const auto* image = exactly<Image>(g);
     if (!image || !image->preserveAspect || !image->sprite) return r;
     const float sw = image->sprite->widthPx, sh = image->sprite->heightPx;
     if (!(sw > 0 && sh > 0 && r.size.x != 0 && r.size.y != 0)) return r;
@@ -77,7 +78,7 @@ void UiSystem::layoutCanvases() {
     const float unitsPerPixel = cam ? cam->unitsPerPixel() : 2 * 5.4f / kReferenceHeight;
     engine().forEachObject(
         [&](SceneObject& o) {
-            const Canvas* c = o.find<Canvas>();
+            const Canvas* c = findExactly<Canvas>(o);
             if (!c || !c->enabled() || !c->isRoot()) return;
             Transform& t = o.transform();
             t.setPosition({at.x, at.y, 0});
@@ -94,14 +95,19 @@ std::vector<UiSystem::Batch> UiSystem::collect() const {
     std::function<void(SceneObject&, std::optional<std::size_t>)> walk =
         [&](SceneObject& o, std::optional<std::size_t> batch) {
             if (o.markedForDestroy() || !o.activeInHierarchy()) return;
-            if (const Canvas* c = o.find<Canvas>()) {
+            if (const Canvas* c = findExactly<Canvas>(o)) {
                 if (!c->enabled()) return;  // a switched-off canvas hides all it holds
                 batches.push_back({c, c->sortingOrder, {}});
                 batch = batches.size() - 1;
             }
             if (batch)
-                for (Graphic* g : o.findAll<Graphic>())
-                    if (g->enabled()) batches[*batch].graphics.push_back(g);
+                for (const auto& c : o.components()) {
+                    // The UI's graphics are images and texts.
+                    const Graphic* g = exactly<Image>(*c);
+                    if (!g) g = exactly<Text>(*c);
+                    if (g && g->enabled() && !c->markedForDestroy())
+                        batches[*batch].graphics.push_back(const_cast<Graphic*>(g));
+                }
             for (SceneObject* child : o.children())
                 walk(*child, batch);
         };
@@ -119,13 +125,13 @@ std::vector<UiDrawItem> UiSystem::drawList() {
         for (const Graphic* g : b.graphics) {
             UiDrawItem item;
             item.graphic = g;
-            item.image = dynamic_cast<const Image*>(g);
-            item.text = dynamic_cast<const Text*>(g);
+            item.image = exactly<Image>(*g);
+            item.text = exactly<Text>(*g);
             item.canvas = b.canvas;
             item.sortingOrder = b.order;
             item.size = uiRectOf(g->object()).size;
             item.color = g->color;
-            if (const Button* button = g->object().find<Button>())
+            if (const Button* button = findExactly<Button>(g->object()))
                 item.color = times(item.color, button->tint());
             UiRect r = drawnRect(*g);
             if (item.image && item.image->fillMethod != FillMethod::None) {

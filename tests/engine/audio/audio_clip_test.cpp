@@ -7,51 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/engine/audio/wav_bytes.h"
+
 namespace engine {
 namespace {
 
-void put16(std::string& b, std::uint16_t v) {
-    b += static_cast<char>(v & 0xff);
-    b += static_cast<char>(v >> 8);
-}
-void put32(std::string& b, std::uint32_t v) {
-    put16(b, static_cast<std::uint16_t>(v & 0xffff));
-    put16(b, static_cast<std::uint16_t>(v >> 16));
-}
-
-// A WAV file of `frames` frames, every sample at `level` (-1..1): a steady level survives any
-// resampling, so the decoded clip can be checked sample by sample.
-std::string makeWav(int rate, int channels, int bits, int frames, double level) {
-    const bool isFloat = bits == 32;
-    std::string data;
-    for (int i = 0; i < frames * channels; ++i) {
-        if (bits == 8) {
-            data += static_cast<char>(static_cast<std::uint8_t>(128 + level * 127));
-        } else if (bits == 16) {
-            put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(level * 32767)));
-        } else {
-            float f = static_cast<float>(level);
-            std::uint32_t u;
-            std::memcpy(&u, &f, 4);
-            put32(data, u);
-        }
-    }
-    std::string wav = "RIFF";
-    put32(wav, static_cast<std::uint32_t>(36 + data.size()));
-    wav += "WAVEfmt ";
-    put32(wav, 16);
-    put16(wav, isFloat ? 3 : 1);
-    put16(wav, static_cast<std::uint16_t>(channels));
-    put32(wav, static_cast<std::uint32_t>(rate));
-    put32(wav, static_cast<std::uint32_t>(rate * channels * bits / 8));
-    put16(wav, static_cast<std::uint16_t>(channels * bits / 8));
-    put16(wav, static_cast<std::uint16_t>(bits));
-    wav += "data";
-    put32(wav, static_cast<std::uint32_t>(data.size()));
-    return wav + data;
-}
-
-TEST(AudioClipLoading, EveryWavFormatBecomesTheOneClipFormat) {
+TEST(AudioClipLoading, EveryWavFormatBecomes16BitAt44kHzKeepingMonoMono) {
     struct Case {
         int rate, channels, bits;
     };
@@ -68,9 +29,10 @@ TEST(AudioClipLoading, EveryWavFormatBecomesTheOneClipFormat) {
         ASSERT_TRUE(clip) << error;
         EXPECT_EQ(clip->name, "bellSound");
         EXPECT_EQ(clip->sampleRate, kClipSampleRate);
-        EXPECT_EQ(clip->channels, kClipChannels);
+        EXPECT_EQ(clip->channels, c.channels) << "mono stays mono, stereo stereo";
         EXPECT_NEAR(clip->length(), 0.25, 0.002);
-        ASSERT_EQ(clip->samples.size() % 2, 0u) << "whole stereo frames";
+        ASSERT_EQ(clip->samples.size() % static_cast<std::size_t>(c.channels), 0u)
+            << "whole frames";
         // Away from the ends (where resampling filters ramp), every sample holds the level.
         const std::size_t n = clip->samples.size();
         for (std::size_t i = n / 4; i < 3 * n / 4; ++i)
@@ -90,8 +52,35 @@ TEST(AudioClipLoading, AFileOnDiskKeepsItsNameAndPath) {
     EXPECT_EQ(clip->path, path);
     EXPECT_EQ(clip->name, "buttonClick");
     EXPECT_NEAR(clip->length(), 0.01, 1e-4);
-    EXPECT_EQ(clip->samples[100], clip->samples[101]) << "mono became two equal channels";
+    EXPECT_EQ(clip->channels, 1);
+    EXPECT_EQ(clip->samples.size(), 441u) << "mono, not widened";
     EXPECT_NEAR(clip->samples[100], -8192, 2);
+    std::filesystem::remove_all(pattern);
+}
+
+TEST(AudioClipLoading, LongFilesAreStreamedAndShortOnesDecoded) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "clip-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    struct Case {
+        float seconds;
+        int rate, channels;
+        bool streamed;
+    };
+    const Case cases[] = {
+        {12, 22050, 1, true}, {kStreamedClipSeconds + 0.5f, 44100, 2, true}, {2, 44100, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s");
+        const std::string path = pattern + "/music.wav";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << makeWav(c.rate, c.channels, 16, static_cast<int>(c.seconds * c.rate), 0.1);
+        std::string error;
+        AudioClip clip = openWavFile(path, "BGSound", &error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->streamed, c.streamed);
+        EXPECT_EQ(clip->samples.empty(), c.streamed) << "a streamed clip decodes nothing";
+        EXPECT_NEAR(clip->length(), c.seconds, 0.01);
+        EXPECT_EQ(clip->path, path);
+    }
     std::filesystem::remove_all(pattern);
 }
 

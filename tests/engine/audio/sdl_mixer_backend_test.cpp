@@ -2,15 +2,19 @@
 // hardware; and the fallback when no driver can be opened.
 #include "engine/audio/sdl_mixer_backend.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
+#include "tests/engine/audio/wav_bytes.h"
 
 namespace engine {
 namespace {
@@ -73,6 +77,42 @@ TEST_F(AudioSdlMixer, ASoundThatDoesNotLoopEndsAfterItsLength) {
         ended = !mixer->isPlaying(3);
     }
     EXPECT_TRUE(ended) << "a 50 ms sound still playing after 3 s";
+}
+
+TEST_F(AudioSdlMixer, StreamedClipsPlayAsTheOneMusicStreamAndMonoClipsPlay) {
+    std::string folder = (std::filesystem::temp_directory_path() / "music-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    auto music = [&](const std::string& name) {
+        const std::string path = folder + "/" + name + ".wav";
+        std::ofstream(path, std::ios::binary) << makeWav(22050, 1, 16, 22050 * 12, 0.1);
+        AudioClip clip = openWavFile(path, name);
+        EXPECT_TRUE(clip && clip->streamed);
+        return clip;
+    };
+    const AudioClip first = music("BGSound"), second = music("other");
+    ASSERT_TRUE(first && second);
+    mixer->play(4, first, true, 0.5f);
+    EXPECT_TRUE(mixer->isPlaying(4));
+    EXPECT_EQ(mixer->channelsPlaying(), 0) << "a stream needs no channel";
+    mixer->setVolume(4, 0.2f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(0.2f * MIX_MAX_VOLUME + 0.5f));
+
+    // A mono clip, as the game's files are, plays on a channel next to the stream.
+    AudioClip click = makeClip("buttonClick", std::vector<std::int16_t>(44100, 100), 44100, 1);
+    mixer->playOneShot(6, click, 1);
+    EXPECT_TRUE(mixer->isPlaying(6));
+    EXPECT_EQ(mixer->channelsPlaying(), 1);
+
+    mixer->play(5, second, true, 1);  // one stream at a time: the newest wins
+    EXPECT_FALSE(mixer->isPlaying(4));
+    EXPECT_TRUE(mixer->isPlaying(5));
+    mixer->stop(4);
+    EXPECT_TRUE(mixer->isPlaying(5)) << "stopping a source that lost the stream stops nothing";
+    mixer->stop(5);
+    EXPECT_FALSE(mixer->isPlaying(5));
+    EXPECT_TRUE(mixer->isPlaying(6));
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioBackendChoice, NoAudioDeviceIsOneWarningAndTheNullBackend) {

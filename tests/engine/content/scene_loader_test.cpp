@@ -207,12 +207,6 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
         {"binding argument of the wrong kind",
          R"({"objects": [{"name": "A", "components": [{"type": "Everything", "onClick": [{"target": ".", "type": "Everything", "method": "Go", "argument": true}]}]}]})",
          "takes text, the binding gives bool"},
-        {"unknown sprite",
-         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "picture": "loading/plat"}]}]})",
-         "test.json: /objects/0/components/0/picture: unknown sprite 'loading/plat'"},
-        {"unknown sound",
-         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "sound": "clik"}]}]})",
-         "unknown sound 'clik'"},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
          "test.json: /objects/0/colour: unknown key 'colour' in an object; known:"},
         {"object without a name", R"({"objects": [{"tag": "x"}]})",
@@ -276,6 +270,29 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
         const std::string& line = e.log().lines().back().text;
         EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
     }
+}
+
+TEST_F(SceneLoaderTest, AMissingSpriteOrSoundIsOneErrorLineAndTheSceneStillLoads) {
+    const auto mark = e.log().nextSequence();
+    ASSERT_TRUE(play(json::parse(R"({"objects": [
+      {"name": "A", "components": [{"type": "Everything", "picture": "loading/plat", "sound": "clik"}]},
+      {"name": "B", "components": [{"type": "Everything", "picture": "loading/plat"}]},
+      {"name": "C", "components": [{"type": "Everything", "picture": "loading/plate"}]}]})")));
+    const Everything& a = e.find("/A")->get<Everything>();
+    const Everything& b = e.find("/B")->get<Everything>();
+    ASSERT_NE(a.picture, nullptr);
+    EXPECT_EQ(a.picture->name, "plat");
+    EXPECT_TRUE(a.picture->missing);
+    EXPECT_EQ(a.picture, b.picture) << "one placeholder for one missing key";
+    EXPECT_FALSE(e.find("/C")->get<Everything>().picture->missing);
+    EXPECT_EQ(a.sound, nullptr) << "a missing sound is silence";
+    EXPECT_EQ(e.log().count(LogLevel::Error, mark), 3u);
+    EXPECT_TRUE(e.log().contains(
+        "test.json: /objects/0/components/0/picture: unknown sprite 'loading/plat'", mark));
+    EXPECT_TRUE(e.log().contains(
+        "test.json: /objects/1/components/0/picture: unknown sprite 'loading/plat'", mark));
+    EXPECT_TRUE(
+        e.log().contains("test.json: /objects/0/components/0/sound: unknown sound 'clik'", mark));
 }
 
 TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndExtraChildren) {
