@@ -470,6 +470,35 @@ TEST(PlatformSettings, CompanionFilesLeftReadOnlyAreMadeWritableAgain) {
         "ok");
 }
 
+// Companion files of another user that cannot be made writable: said once at start, the values
+// kept in memory, and no line per write.
+TEST(PlatformSettings, CompanionFilesThatCannotBeWrittenAreReportedOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to own the companion files";
+    TempFolder dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const fs::path file = dir / kSettingsFileName;
+    { GameRun(dir.path).settings->write("LocksStatus1", 1); }
+    ::chmod(file.c_str(), 0666);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        writeBytes(file.string() + suffix, "");
+        ::chmod((file.string() + suffix).c_str(), 0444);
+    }
+    EXPECT_EQ(asNobody([&]() -> std::string {
+                  GameRun run(dir.path);
+                  if (run.errors() != 1) return "expected one error line at start";
+                  if (!run.engine.log().contains("-wal' cannot be written"))
+                      return "the line does not name the file: " +
+                             run.engine.log().lines().back().text;
+                  if (run.settings->read("LocksStatus1") != 1) return "the stored value was lost";
+                  run.settings->write("LocksStatus2", 1);
+                  run.settings->write("LocksStatus3", 1);
+                  if (run.errors() != 1) return "a line per write";
+                  if (run.settings->read("LocksStatus3") != 1) return "a write was not kept";
+                  return "";
+              }),
+              "ok");
+}
+
 TEST(PlatformSettings, TheDefaultDataFolderFollowsTheBaseDirectoryRules) {
     struct Case {
         const char* xdg;   // null: unset
