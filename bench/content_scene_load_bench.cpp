@@ -10,6 +10,7 @@
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/scene_loader.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/script.h"
 
