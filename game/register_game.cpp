@@ -15,7 +15,9 @@
 #include "game/minigames/mini_game1_manager.h"
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
+#include "game/preparation/assembling_manager.h"
 #include "game/preparation/fuel_refilling_manager.h"
+#include "game/preparation/parts_placer_controller.h"
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
@@ -48,6 +50,8 @@ void registerGameTypes() {
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
     engine::registerType<StagePlaceholder>();
+    engine::registerType<AssemblingManager>();
+    engine::registerType<PartsPlacerController>();
     engine::registerType<MiniGame1Manager>();
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/core/describe.h"
 #include "engine/core/script.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
@@ -379,6 +380,14 @@ void Physics3D::setVelocity(Rigidbody& rb, Vec3 velocity) {
 
 // ---------------------------------------------------------------------------------------------
 // Queries
+
+void RaycastHit::describe(RecordType<RaycastHit>& t) {
+    t.field("collider", &RaycastHit::collider)
+        .field("object", &RaycastHit::object)
+        .field("point", &RaycastHit::point)
+        .field("normal", &RaycastHit::normal)
+        .field("distance", &RaycastHit::distance);
+}
 
 std::optional<RaycastHit> Physics3D::raycast(const Ray& ray, int layerMask) {
     syncIfStale();

@@ -36,14 +36,17 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+template <class R>
+class RecordType;
 
-/// What a ray cast hit.
+/// What a ray cast hit; a record, so a script can keep its last hit in a field.
 struct RaycastHit {
     Ref<Collider> collider;
     Ref<SceneObject> object;
     Vec3 point{};        ///< world position of the hit
     Vec3 normal{};       ///< surface normal there
     float distance = 0;  ///< world units from the ray's origin
+    static void describe(RecordType<RaycastHit>& t);
 };
 
 class Physics3D : public Module, public PointerPicker {
