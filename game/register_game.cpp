@@ -27,6 +27,7 @@
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
+#include "game/work/cement_filer_manager.h"
 
 namespace game {
 
@@ -56,6 +57,7 @@ void registerGameTypes() {
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<CementFilerManager>();
 }
 
 engine::ScenarioGame scenarioGame() {
