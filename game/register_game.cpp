@@ -28,6 +28,9 @@
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
+#include "game/work/timber_loader_manager.h"
+#include "game/work/tree_cutting_machine_controller.h"
+#include "game/work/truck_trigger.h"
 
 namespace game {
 
@@ -58,6 +61,9 @@ void registerGameTypes() {
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
     engine::registerType<CementFilerManager>();
+    engine::registerType<TimberLoaderManager>();
+    engine::registerType<TreeCuttingMachineController>();
+    engine::registerType<TruckTrigger>();
 }
 
 engine::ScenarioGame scenarioGame() {

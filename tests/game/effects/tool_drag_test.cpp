@@ -11,6 +11,7 @@
 
 #include "app/game_host.h"
 #include "engine/content/content.h"
+#include "engine/core/describe.h"
 #include "engine/core/script.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"

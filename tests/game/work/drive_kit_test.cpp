@@ -10,6 +10,7 @@
 
 #include "app/game_host.h"
 #include "engine/content/content.h"
+#include "engine/core/describe.h"
 #include "engine/core/ref.h"
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/viberator.h"

@@ -8,6 +8,7 @@
 
 #include "app/game_host.h"
 #include "engine/content/content.h"
+#include "engine/core/describe.h"
 #include "engine/core/script.h"
 #include "tests/game/game_fixture.h"
 
