@@ -12,7 +12,9 @@
 #include "game/effects/tyres_rotater.h"
 #include "game/effects/ui_animator.h"
 #include "game/effects/viberator.h"
+#include "game/minigames/ball_trigger_enter.h"
 #include "game/minigames/mini_game1_manager.h"
+#include "game/minigames/mini_game2_manager.h"
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
 #include "game/preparation/assembling_manager.h"
@@ -28,6 +30,10 @@
 #include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
+#include "game/work/hydrolic_hammer_manager.h"
+#include "game/work/hydrolic_hammer_trigger.h"
+#include "game/work/road_roller_manager.h"
+#include "game/work/roller_trigger_enter.h"
 #include "game/work/timber_loader_manager.h"
 #include "game/work/tree_cutting_machine_controller.h"
 #include "game/work/truck_trigger.h"
@@ -60,7 +66,13 @@ void registerGameTypes() {
     engine::registerType<TriggerEnterHouse>();
     engine::registerType<TileHitSound>();
     engine::registerType<FuelRefillingManager>();
+    engine::registerType<MiniGame2Manager>();
+    engine::registerType<BallTriggerEnter>();
     engine::registerType<CementFilerManager>();
+    engine::registerType<HydrolicHammerManager>();
+    engine::registerType<HydrolicHammerTrigger>();
+    engine::registerType<RoadRollerManager>();
+    engine::registerType<RollerTriggerEnter>();
     engine::registerType<TimberLoaderManager>();
     engine::registerType<TreeCuttingMachineController>();
     engine::registerType<TruckTrigger>();

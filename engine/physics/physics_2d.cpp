@@ -318,7 +318,8 @@ void Physics2D::stepPhysics(float fixedSeconds) {
 void Physics2D::writeBack() {
     for (auto& [id, b] : bodies_) {
         if (!b.rigidbody || b.settings.kind == BodyKind2D::Static) continue;
-        const BodyState2D st = world_->state(id);
+        BodyState2D st = world_->state(id);
+        if (b.rigidbody->freezePositionY) holdHeight(id, b, st);
         if (!(st.position == b.world.position) || st.angle != b.world.angle) {
             Transform& t = b.object->transform();
             const Vec3 p = t.position();
@@ -331,6 +332,18 @@ void Physics2D::writeBack() {
         b.rigidbody->velocity = st.velocity;
         b.rigidbody->angularVelocity = st.angularVelocity;
         b.world = st;
+    }
+}
+
+void Physics2D::holdHeight(BodyId id, const BodyRecord& b, BodyState2D& st) {
+    // Box2D 2.4 has no axis lock: the body is put back at the height it had before the step.
+    if (st.position.y != b.world.position.y) {
+        st.position.y = b.world.position.y;
+        world_->setPose(id, st.position, st.angle);
+    }
+    if (st.velocity.y != 0) {
+        st.velocity.y = 0;
+        world_->setVelocity(id, st.velocity, st.angularVelocity);
     }
 }
 

@@ -19,6 +19,8 @@
 // - Collision entries: when two solid colliders of different bodies begin to touch (the world
 //   reports touching only where one body is dynamic), both objects' scripts get
 //   onCollisionEnter2D once, after the step.
+// - Rigidbody2D::freezePositionY: after each step the body is put back at the height it had
+//   before it, with no vertical speed (a hook on a rail that a hanging load must not pull down).
 // - Rigidbody2D::addForce acts on a dynamic body during the next physics step only; an impulse
 //   changes its velocity at once, by impulse / mass, at that step.
 // - Queries see the colliders as they were at the last physics step, or at the first query of
@@ -106,6 +108,8 @@ private:
     void syncIfStale();
     void syncJoints();
     void writeBack();
+    /// A body with freezePositionY back at its height before the step, without vertical speed.
+    void holdHeight(BodyId id, const BodyRecord& b, BodyState2D& st);
     void applyForces(float fixedSeconds);
     void findEntries();
     /// Adds reports for the pairs in `now` and not in `before` (and, with `exit`, for those in

@@ -20,7 +20,8 @@ void Rigidbody2D::describe(Type<Rigidbody2D>& t) {
         .field("mass", &Rigidbody2D::mass)
         .field("drag", &Rigidbody2D::drag)
         .field("angularDrag", &Rigidbody2D::angularDrag)
-        .field("fixedRotation", &Rigidbody2D::fixedRotation);
+        .field("fixedRotation", &Rigidbody2D::fixedRotation)
+        .field("freezePositionY", &Rigidbody2D::freezePositionY);
 }
 
 void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {

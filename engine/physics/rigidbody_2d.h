@@ -42,6 +42,10 @@ public:
     float angularDrag = 0.05f;
     /// Never turns (default off).
     bool fixedRotation = false;
+    /// Keeps a dynamic body at its height: what pushes or pulls it (gravity, joints, contacts)
+    /// never changes its y or gives it a vertical speed. Code and tweens still move it (default
+    /// off).
+    bool freezePositionY = false;
 
     static void describe(Type<Rigidbody2D>& t);
 

@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// The specification's limit on a chunk length; it also keeps the sums below from overflowing.
+// The PNG format's limit on a chunk length; it also keeps the sums below from overflowing.
 constexpr std::uint32_t kMaxChunk = 0x7fffffffu;
 
 const std::array<std::uint32_t, 256>& crcTable() {

@@ -180,6 +180,44 @@ TEST_F(Physics2DTest, HookMovedRightSwingsAJointedBallIntoATriggerWithOneEntry) 
     EXPECT_TRUE(hinge.connectedAnchor.length() < 1e-3f) << "worked out from where the bodies stood";
 }
 
+TEST_F(Physics2DTest, HeightLockedHookCarriesASwingingBallWithoutSagging) {
+    // A hook with gravity on, so that without the lock both its own weight and the ball's pull
+    // would drag it down within the first steps.
+    SceneObject& hook = boxAt("Hook", {0, 3}, {0.4f, 0.4f});
+    auto& hookBody = body(hook, RigidbodyType2D::Kinematic, 1);
+    hookBody.mass = 50;
+    hookBody.fixedRotation = true;
+    hookBody.freezePositionY = true;
+    auto& drive = hook.add<Driver>();
+    drive.body = &hookBody;
+    SceneObject& ball = e.createObject("Ball");
+    ball.transform().setLocalPosition({0, 0, 0});
+    ball.add<Rigidbody2D>();
+    ball.add<CircleCollider2D>();
+    auto& hinge = ball.add<HingeJoint2D>();
+    hinge.connectedBody = &hookBody;
+    hinge.anchor = {0, 3};
+
+    for (int frame = 0; frame < 120; ++frame) {
+        e.runFrame();
+        ASSERT_EQ(at(hook).y, 3.0f) << "frame " << frame;
+        ASSERT_EQ(hookBody.velocity.y, 0.0f) << "frame " << frame;
+    }
+    EXPECT_NEAR(at(hook).x, 4.0f, 0.1f) << "it still runs along at its speed";
+    EXPECT_GT(std::abs(at(ball).x - at(hook).x), 0.1f) << "the ball swings on its hinge";
+    EXPECT_NEAR((at(ball) - at(hook)).length(), 3.0f, 0.02f);
+    // Code may still put it at another height, which then holds.
+    drive.stop();
+    hookBody.bodyType = RigidbodyType2D::Dynamic;
+    hook.transform().setLocalPosition({4, 2.5f, 0});
+    e.runFor(1.0f);
+    EXPECT_EQ(at(hook).y, 2.5f);
+    // Unlocked, the same hook falls.
+    hookBody.freezePositionY = false;
+    e.runFor(0.5f);
+    EXPECT_LT(at(hook).y, 2.0f);
+}
+
 TEST_F(Physics2DTest, TriggersWithoutRigidBodiesFollowTheirTransformsAndCountEachEntry) {
     // The hammer tip: a trigger under an arm that a tween turns, and a rock with a collider.
     SceneObject& arm = e.createObject("Arm");

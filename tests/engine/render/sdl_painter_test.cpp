@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/core/camera.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/animation/animation.h"
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
