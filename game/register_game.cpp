@@ -18,8 +18,12 @@
 #include "game/minigames/tile_hit_sound.h"
 #include "game/minigames/trigger_enter_house.h"
 #include "game/preparation/assembling_manager.h"
+#include "game/preparation/bubbles_spray_controller.h"
+#include "game/preparation/drag1.h"
 #include "game/preparation/fuel_refilling_manager.h"
 #include "game/preparation/parts_placer_controller.h"
+#include "game/preparation/washing_manager.h"
+#include "game/preparation/water_pipe_controller.h"
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
@@ -76,6 +80,10 @@ void registerGameTypes() {
     engine::registerType<TimberLoaderManager>();
     engine::registerType<TreeCuttingMachineController>();
     engine::registerType<TruckTrigger>();
+    engine::registerType<WashingManager>();
+    engine::registerType<BubblesSprayController>();
+    engine::registerType<Drag1>();
+    engine::registerType<WaterPipeController>();
 }
 
 engine::ScenarioGame scenarioGame() {
