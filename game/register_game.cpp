@@ -38,6 +38,9 @@
 #include "game/work/hydrolic_hammer_trigger.h"
 #include "game/work/road_roller_manager.h"
 #include "game/work/roller_trigger_enter.h"
+#include "game/work/timber_loader_manager.h"
+#include "game/work/tree_cutting_machine_controller.h"
+#include "game/work/truck_trigger.h"
 
 namespace game {
 
@@ -74,6 +77,9 @@ void registerGameTypes() {
     engine::registerType<HydrolicHammerTrigger>();
     engine::registerType<RoadRollerManager>();
     engine::registerType<RollerTriggerEnter>();
+    engine::registerType<TimberLoaderManager>();
+    engine::registerType<TreeCuttingMachineController>();
+    engine::registerType<TruckTrigger>();
     engine::registerType<WashingManager>();
     engine::registerType<BubblesSprayController>();
     engine::registerType<Drag1>();
