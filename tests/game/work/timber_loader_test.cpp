@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
