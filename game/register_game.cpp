@@ -31,7 +31,6 @@
 #include "game/shell/selection_manager.h"
 #include "game/shell/setting_panel_gernal_script.h"
 #include "game/shell/sound_manager.h"
-#include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
 #include "game/work/hydrolic_hammer_manager.h"
@@ -63,7 +62,6 @@ void registerGameTypes() {
     engine::registerType<TyresRotater>();
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
-    engine::registerType<StagePlaceholder>();
     engine::registerType<AssemblingManager>();
     engine::registerType<PartsPlacerController>();
     engine::registerType<MiniGame1Manager>();
