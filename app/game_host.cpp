@@ -79,7 +79,8 @@ fs::path defaultAssetFolder(const char* argv0) {
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     engine::Log& log = engine_.log();
-    log.setEcho(!options_.quiet);
+    // Quiet hides the chatter, never a fault.
+    log.setEchoLevel(options_.quiet ? engine::LogLevel::Warning : engine::LogLevel::Info);
     game::resetStatics();
     registerEverything();
     engine_.random().seed(options_.seed);
@@ -101,12 +102,11 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
                                                  std::make_unique<engine::InterfaceNetworkProbe>());
     if (options_.offline) device_->setReachabilityOverride(engine::Reachability::None);
 
-    std::unique_ptr<engine::SettingsStore> store;
-    if (options_.data)
-        store = engine::openSettingsStore(*options_.data, log, engine::MissingFolder::Report);
-    else
-        store = engine::openSettingsStore(engine::defaultDataFolder(TRUCKYARD_APP_NAME), log,
-                                          engine::MissingFolder::Create);
+    // A data folder named on the command line is made when missing, as the default one is: its
+    // settings must outlive the run.
+    std::unique_ptr<engine::SettingsStore> store = engine::openSettingsStore(
+        options_.data ? *options_.data : engine::defaultDataFolder(TRUCKYARD_APP_NAME), log,
+        engine::MissingFolder::Create);
     settings_ = &engine_.addModule<engine::Settings>(std::move(store));
 
     engine::SimulatedAdConfig adConfig;
@@ -137,6 +137,10 @@ GameHost::~GameHost() = default;
 
 void GameHost::launch() {
     engine_.loadScene(options_.scene);
+}
+
+bool GameHost::startSceneLoaded() const {
+    return !engine_.sceneChangePending() && !engine_.activeSceneName().empty();
 }
 
 }  // namespace app

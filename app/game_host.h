@@ -47,6 +47,9 @@ public:
 
     /// Loads the start scene; it takes effect in the next frame.
     void launch();
+    /// After launch() and a frame: whether a scene is being played (false when the start scene
+    /// is unknown or its content failed to load).
+    bool startSceneLoaded() const;
 
     engine::Settings& settings() { return *settings_; }
     engine::Device& device() { return *device_; }

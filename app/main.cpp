@@ -34,6 +34,8 @@ int headless(app::GameHost& host, const app::Options& o) {
     host.launch();
     for (long i = 0; i < (o.frames > 0 ? o.frames : 60); ++i)
         host.engine().runFrame();
+    const bool started = host.startSceneLoaded();
+    if (!started) std::cerr << "truckyard: the start scene '" << o.host.scene << "' did not load\n";
     if (o.window.screenshot) {
         IMG_Init(IMG_INIT_PNG);
         TTF_Init();
@@ -46,7 +48,7 @@ int headless(app::GameHost& host, const app::Options& o) {
             return 1;
         }
     }
-    return 0;
+    return started ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace app {
 
@@ -25,7 +27,7 @@ const char* usage() {
            "display)\n"
            "  --fullscreen       in a window: start on the whole screen (F11 switches back and "
            "forth)\n"
-           "  --quiet            no debug log on stderr\n";
+           "  --quiet            only warnings and errors on stderr\n";
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -34,26 +36,29 @@ Options parseOptions(int argc, char** argv) {
         if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
         return argv[++i];
     };
-    auto number = [&](int& i) -> long {
+    // Frame counts are ints further on; a larger number is refused, never cut.
+    auto number = [&](int& i, long max = std::numeric_limits<int>::max()) -> long {
         std::string v = value(i);
         try {
             std::size_t used = 0;
             long n = std::stol(v, &used);
-            if (used != v.size() || n < 0) throw std::invalid_argument(v);
+            if (used != v.size() || n < 0 || n > max) throw std::invalid_argument(v);
             return n;
         } catch (const std::exception&) {
-            throw std::invalid_argument(std::string(argv[i - 1]) + " needs a whole number, not '" +
-                                        v + "'");
+            throw std::invalid_argument(std::string(argv[i - 1]) +
+                                        " needs a whole number from 0 to " + std::to_string(max) +
+                                        ", not '" + v + "'");
         }
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--data")
+        if (a == "--data") {
             o.host.data = value(i);
-        else if (a == "--offline")
+            if (o.host.data->empty()) throw std::invalid_argument("--data needs a folder name");
+        } else if (a == "--offline")
             o.host.offline = true;
         else if (a == "--seed")
-            o.host.seed = static_cast<std::uint64_t>(number(i));
+            o.host.seed = static_cast<std::uint64_t>(number(i, std::numeric_limits<long>::max()));
         else if (a == "--scene")
             o.host.scene = value(i);
         else if (a == "--assets")

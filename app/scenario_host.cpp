@@ -153,6 +153,11 @@ bool ScenarioHost::screenshot(const std::string& file, std::string& error) {
 }
 
 int runScenarioFile(GameHost& host, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        std::cerr << file.string() << ": is a folder, not a scenario file\n";
+        return engine::ScenarioRunner::Malformed;
+    }
     std::ifstream in(file);
     if (!in) {
         std::cerr << file.string() << ": cannot be read\n";
@@ -165,6 +170,11 @@ int runScenarioFile(GameHost& host, const std::filesystem::path& file) {
     host.render().addOverlay([&card](engine::Painter& p) { card.draw(p); });
     engine::ScenarioRunner runner(scenarioHost, std::cout, game::scenarioGame());
     auto result = runner.runSource(source.str());
+    if (result == engine::ScenarioRunner::Passed && !host.startSceneLoaded()) {
+        std::cout << file.string() << ": the start scene '" << host.options().scene
+                  << "' did not load\n";
+        return engine::ScenarioRunner::Failed;
+    }
     if (result == engine::ScenarioRunner::Passed) std::cout << file.string() << ": passed\n";
     return result;
 }

@@ -36,3 +36,10 @@ function(truckyard_library name)
     set_property(GLOBAL APPEND PROPERTY TRUCKYARD_ENGINE_LIBS ${name})
   endif()
 endfunction()
+
+# Fuzz builds: coverage for libFuzzer in every target of the project; the fuzz targets link the
+# fuzzer's own main.
+if(TRUCKYARD_FUZZ)
+  target_compile_options(truckyard_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(truckyard_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -32,13 +32,15 @@
 #include "game/shell/selection_manager.h"
 #include "game/shell/setting_panel_gernal_script.h"
 #include "game/shell/sound_manager.h"
-#include "game/shell/stage_placeholder.h"
 #include "game/shell/trucks_slots.h"
 #include "game/work/cement_filer_manager.h"
 #include "game/work/hydrolic_hammer_manager.h"
 #include "game/work/hydrolic_hammer_trigger.h"
 #include "game/work/road_roller_manager.h"
 #include "game/work/roller_trigger_enter.h"
+#include "game/work/timber_loader_manager.h"
+#include "game/work/tree_cutting_machine_controller.h"
+#include "game/work/truck_trigger.h"
 
 namespace game {
 
@@ -62,7 +64,6 @@ void registerGameTypes() {
     engine::registerType<TyresRotater>();
     engine::registerType<SelectionManager>();
     engine::registerType<TrucksSlots>();
-    engine::registerType<StagePlaceholder>();
     engine::registerType<AssemblingManager>();
     engine::registerType<PartsPlacerController>();
     engine::registerType<MiniGame1Manager>();
@@ -76,6 +77,9 @@ void registerGameTypes() {
     engine::registerType<HydrolicHammerTrigger>();
     engine::registerType<RoadRollerManager>();
     engine::registerType<RollerTriggerEnter>();
+    engine::registerType<TimberLoaderManager>();
+    engine::registerType<TreeCuttingMachineController>();
+    engine::registerType<TruckTrigger>();
     engine::registerType<WashingManager>();
     engine::registerType<BubblesSprayController>();
     engine::registerType<Drag1>();

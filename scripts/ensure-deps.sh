@@ -10,7 +10,12 @@ packages=(
   desktop-file-utils appstream dpkg-dev
   librsvg2-bin fonts-dejavu-core
 )
-if [[ "${1:-}" == "--with-display" ]]; then packages+=(xvfb xauth xdotool sqlite3); fi
+for option in "$@"; do
+  case "$option" in
+    --with-display) packages+=(xvfb xauth xdotool sqlite3) ;;
+    --with-fuzz) packages+=(clang libclang-rt-14-dev) ;;  # the fuzz preset: libFuzzer
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

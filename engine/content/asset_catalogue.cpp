@@ -3,6 +3,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/content_error.h"
+#include "engine/content/scene_loader.h"
+#include "engine/content/value_io.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -47,12 +50,24 @@ void AssetCatalogue::scan(const fs::path& root, Log* log) {
             sidecar.replace_extension(".json");
             if (fs::exists(sidecar, ec)) {
                 try {
-                    std::ifstream in(sidecar);
-                    nlohmann::json j = nlohmann::json::parse(in);
+                    const nlohmann::json j = readJsonFile(sidecar);
+                    const auto number = [&](const nlohmann::json& v, const char* what) {
+                        const auto f = floatNumber(v);
+                        if (!f) throw ContentError(sidecar.string(), what, "expected a number");
+                        return *f;
+                    };
                     if (j.contains("pivot"))
-                        s->pivot = {j["pivot"].at(0).get<float>(), j["pivot"].at(1).get<float>()};
-                    if (j.contains("pixelsPerUnit"))
-                        s->pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+                        s->pivot = {number(j["pivot"].at(0), "/pivot/0"),
+                                    number(j["pivot"].at(1), "/pivot/1")};
+                    if (j.contains("pixelsPerUnit")) {
+                        const float ppu = number(j["pixelsPerUnit"], "/pixelsPerUnit");
+                        if (ppu <= 0)
+                            throw ContentError(sidecar.string(), "/pixelsPerUnit",
+                                               "expected a number above 0");
+                        s->pixelsPerUnit = ppu;
+                    }
+                } catch (const ContentError& e) {
+                    if (log) log->error(std::string("sprite settings ignored: ") + e.what());
                 } catch (const std::exception& e) {
                     if (log)
                         log->error(sidecar.string() + ": sprite settings ignored: " + e.what());

@@ -9,22 +9,31 @@
 namespace engine {
 namespace fs = std::filesystem;
 
+BuildSettings parseBuildSettings(std::string_view text, const std::string& file) {
+    const nlohmann::json settings = parseJsonText(text, file);
+    if (!settings.is_object())
+        throw ContentError(file, "", "the build settings are an object of texts and lists");
+    BuildSettings out;
+    for (const auto& [key, value] : settings.items()) {
+        if (value.is_string()) out[key] = {value.get<std::string>()};
+        if (value.is_array())
+            for (const auto& item : value)
+                if (item.is_string()) out[key].push_back(item.get<std::string>());
+    }
+    return out;
+}
+
 Content::Content(Engine& engine, fs::path assetRoot)
     : Module(engine), root_(std::move(assetRoot)), loader_(assets_, root_ / "prefabs") {
     registerUiContentKeys();
     assets_.scan(root_, &engine.log());
     std::error_code ec;
-    if (fs::exists(root_ / "settings.json", ec)) {
+    const fs::path settingsFile = root_ / "settings.json";
+    if (fs::exists(settingsFile, ec)) {
         try {
-            const nlohmann::json settings = readJsonFile(root_ / "settings.json");
-            for (const auto& [key, value] : settings.items()) {
-                if (value.is_string()) buildSettings_[key] = {value.get<std::string>()};
-                if (value.is_array())
-                    for (const auto& item : value)
-                        if (item.is_string())
-                            buildSettings_[key].push_back(item.get<std::string>());
-            }
-        } catch (const ContentError& e) {
+            buildSettings_ =
+                parseBuildSettings(readContentFile(settingsFile), settingsFile.string());
+        } catch (const std::exception& e) {
             engine.log().error(std::string("build settings ignored, the defaults stay: ") +
                                e.what());
         }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/asset_catalogue.h"
@@ -12,6 +13,13 @@
 #include "engine/core/module.h"
 
 namespace engine {
+
+/// The build settings: texts (one entry) and lists of texts, by key.
+using BuildSettings = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+/// Reads the build settings file's text: an object of texts and lists of texts; other values are
+/// ignored. Throws ContentError naming `file` for text that is not such an object.
+BuildSettings parseBuildSettings(std::string_view text, const std::string& file);
 
 class Content : public Module {
 public:
@@ -35,8 +43,7 @@ public:
 
 private:
     std::filesystem::path root_;
-    std::map<std::string, std::vector<std::string>, std::less<>>
-        buildSettings_;  // texts: one entry
+    BuildSettings buildSettings_;
     AssetCatalogue assets_;
     SceneLoader loader_;
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
@@ -52,17 +53,89 @@ std::string escapePointer(const std::string& key) {
 
 }  // namespace
 
+bool isAssetName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    std::size_t pos = 0;
+    while (pos <= name.size()) {
+        std::size_t end = name.find('/', pos);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view seg = name.substr(pos, end - pos);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        pos = end + 1;
+    }
+    return name.find('\0') == std::string_view::npos && name.find('\\') == std::string_view::npos;
+}
+
 void SceneLoader::addKeyHandler(std::string key, KeyHandler handler) {
     keyHandlers()[std::move(key)] = std::move(handler);
 }
 
 json readJsonFile(const fs::path& file) {
-    std::ifstream in(file);
+    return parseJsonText(readContentFile(file), file.string());
+}
+
+std::string readContentFile(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        throw ContentError(file.string(), "", "is a folder, not a file");
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string(), "", "cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ContentError(file.string(), "", "cannot be read");
+    return text;
+}
+
+json parseJsonText(std::string_view text, const std::string& file) {
+    // Where the parser is, as a JSON pointer, so that a fault inside a value names its place.
+    struct Level {
+        bool list = false;
+        std::size_t index = 0;  // lists: the element being read
+        bool keyed = false;     // objects: a key was read (it may be empty)
+        std::string key;
+    };
+    std::vector<Level> levels;
+    auto pointer = [&levels] {
+        std::string p;
+        for (const Level& l : levels)
+            if (l.list)
+                p += "/" + std::to_string(l.index);
+            else if (l.keyed)
+                p += "/" + escapePointer(l.key);
+        return p;
+    };
+    auto finished = [&levels] {
+        if (!levels.empty() && levels.back().list) ++levels.back().index;
+    };
+    json::parser_callback_t track = [&](int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (depth >= static_cast<int>(kMaxJsonDepth))
+                    throw ContentError(
+                        file, pointer(),
+                        "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+                levels.push_back({event == json::parse_event_t::array_start, 0, false, {}});
+                break;
+            case json::parse_event_t::key:
+                levels.back().key = parsed.get<std::string>();
+                levels.back().keyed = true;
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                levels.pop_back();
+                finished();
+                break;
+            case json::parse_event_t::value:
+                finished();
+                break;
+        }
+        return true;
+    };
     try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw ContentError(file.string(), "", std::string("is not valid JSON: ") + e.what());
+        return json::parse(text, track);
+    } catch (const json::exception& e) {
+        // Syntax errors (with line and column) and numbers beyond double range alike.
+        throw ContentError(file, pointer(), std::string("is not valid JSON: ") + e.what());
     }
 }
 
@@ -77,6 +150,11 @@ public:
 
     SceneObject& object(const json& node, SceneObject* parent, const std::string& ptr) {
         if (!node.is_object()) fail(ptr, "expected an object, found " + describeJson(node));
+        if (depth_ >= kMaxObjectDepth)
+            fail(ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        if (created_.size() >= kMaxSceneObjects)
+            fail(ptr, "more than " + std::to_string(kMaxSceneObjects) + " objects in one scene");
+
         for (const auto& [key, _] : node.items())
             if (!kObjectKeys.count(key) && !keyHandlers().count(key))
                 fail(ptr + "/" + escapePointer(key),
@@ -90,6 +168,11 @@ public:
             o = &engine_.createObject(node["name"].get<std::string>(), parent);
             created_.push_back(o);
             if (!parent) roots_.push_back(o);
+            ++depth_;
+            struct Leave {
+                std::size_t& depth;
+                ~Leave() { --depth; }
+            } leave{depth_};
             apply(*o, node, ptr, true);
         }
         return *o;
@@ -98,6 +181,7 @@ public:
     /// Fills in the references written since `first`; only relative ones when asked (a
     /// prefab's own parts, before overrides rename them).
     void resolve(std::size_t first = 0, bool relativeOnly = false) {
+        levels_.clear();
         auto& pending = reader_.pending;
         std::vector<ValueReader::PendingRef> later;
         for (std::size_t i = first; i < pending.size(); ++i) {
@@ -117,6 +201,7 @@ public:
                 throw ContentError(p.file, p.pointer,
                                    "'" + p.path + "' has no " + t->componentType().name);
         }
+        levels_.clear();
         pending.resize(first);
         for (auto& p : later)
             pending.push_back(std::move(p));
@@ -143,10 +228,11 @@ private:
         }
         if (node.contains("layer")) {
             const json& l = node["layer"];
-            if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+            const auto layer = wholeNumber(l);
+            if (!layer || *layer < 0 || *layer > 31)
                 fail(ptr + "/layer",
                      "expected a layer number from 0 to 31, found " + describeJson(l));
-            o.setLayer(l.get<int>());
+            o.setLayer(static_cast<int>(*layer));
         }
         if (node.contains("active")) {
             if (!node["active"].is_boolean()) fail(ptr + "/active", "expected true or false");
@@ -179,8 +265,9 @@ private:
             if (!t.contains(key)) return fallback;
             const json& v = t[key];
             if (scalarOk && v.is_number()) {
-                float s = v.get<float>();
-                return Vec3{s, s, s};
+                const auto s = floatNumber(v);
+                if (!s) fail(ptr + "/" + key, "expected a number within float range");
+                return Vec3{*s, *s, *s};
             }
             Vec3 out{};
             ValueSite none;
@@ -281,8 +368,9 @@ private:
                 fail(ptr + "/override", "expected {\"path in the prefab\": {changes}}");
             for (const auto& [path, changes] : ov.items()) {
                 const std::string at = ptr + "/override/" + escapePointer(path);
+                // Never above the instance: an override keyed ".." would reach outside it.
                 SceneObject* target =
-                    object_path::walk(&root, path, object_path::Destroyed::Include);
+                    object_path::walk(&root, path, object_path::Destroyed::Include, &root);
                 if (!target) fail(at, "the prefab '" + name + "' has no object at '" + path + "'");
                 if (!changes.is_object()) fail(at, "expected an object of changes");
                 for (const auto& [key, _] : changes.items())
@@ -301,16 +389,56 @@ private:
         return root;
     }
 
+    // The objects of one level (a parent's children, or the file's roots for null) by name, in
+    // order. Made once per resolve, so that resolving a file's references takes time in step
+    // with the file, however many namesakes a level holds.
+    using Level = std::unordered_map<std::string_view, std::vector<SceneObject*>>;
+    const Level& levelOf(const SceneObject* parent) const {
+        auto [it, made] = levels_.try_emplace(parent);
+        if (made) {
+            if (parent)
+                for (std::size_t i = 0; i < parent->childCount(); ++i) {
+                    SceneObject& c = parent->child(i);
+                    it->second[c.name()].push_back(&c);
+                }
+            else
+                for (SceneObject* r : roots_)
+                    it->second[r->name()].push_back(r);
+        }
+        return it->second;
+    }
+
+    SceneObject* indexedPick(const SceneObject* parent, object_path::Step step) const {
+        const Level& level = levelOf(parent);
+        auto it = level.find(step.name);
+        if (it == level.end() || step.nth >= it->second.size()) return nullptr;
+        return it->second[step.nth];
+    }
+
     SceneObject* find(const std::string& path, SceneObject* from) const {
         using object_path::Destroyed;
+        const object_path::ChildPicker indexed = [this](SceneObject& parent,
+                                                        object_path::Step step) {
+            return indexedPick(&parent, step);
+        };
         if (path.empty() || path[0] != '/')
-            return object_path::walk(from, path, Destroyed::Include);
-        // An object that survives scene changes (never one of the scene being left) after the
-        // scene's own roots.
-        std::vector<SceneObject*> survivors;
-        for (auto& r : engine_.survivors().roots)
-            survivors.push_back(r.get());
-        return object_path::find(path, {&roots_, &survivors}, Destroyed::Include);
+            return object_path::walk(from, path, Destroyed::Include, nullptr, indexed);
+        std::size_t end = path.find('/', 1);
+        if (end == std::string::npos) end = path.size();
+        const object_path::Step first =
+            object_path::parseStep(std::string_view(path).substr(1, end - 1));
+        SceneObject* root = indexedPick(nullptr, first);
+        if (!root) {
+            // An object that survives scene changes (never one of the scene being left) after
+            // the scene's own roots.
+            std::vector<SceneObject*> survivors;
+            for (auto& r : engine_.survivors().roots)
+                survivors.push_back(r.get());
+            root = object_path::pick(survivors, first, Destroyed::Include);
+        }
+        if (!root || end >= path.size()) return root;
+        return object_path::walk(root, std::string_view(path).substr(end + 1), Destroyed::Include,
+                                 nullptr, indexed);
     }
 
 public:
@@ -325,6 +453,8 @@ private:
     std::vector<SceneObject*> created_;
     std::vector<Component*> touched_;
     std::vector<std::string> prefabStack_;
+    std::size_t depth_ = 0;  // objects being built inside each other
+    mutable std::unordered_map<const SceneObject*, Level> levels_;  // while resolving
 };
 
 SceneLoader::SceneLoader(AssetCatalogue& assets, fs::path prefabDir)
@@ -336,9 +466,13 @@ const json& SceneLoader::prefab(const std::string& name, const std::string& file
                                 const std::string& pointer) const {
     auto it = prefabs_.find(name);
     if (it != prefabs_.end()) return *it->second;
+    if (!isAssetName(name))
+        throw ContentError(file, pointer,
+                           "the prefab name '" + name +
+                               "' must be a path inside the prefabs folder (\"group/name\")");
     const fs::path path = prefabDir_ / (name + ".json");
     std::error_code ec;
-    if (name.find("..") != std::string::npos || !fs::is_regular_file(path, ec))
+    if (!fs::is_regular_file(path, ec))
         throw ContentError(file, pointer, "unknown prefab '" + name + "'");
     auto parsed = std::make_unique<json>(readJsonFile(path));
     const json& ref = *parsed;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -63,7 +64,24 @@ private:
     mutable std::map<std::string, std::unique_ptr<nlohmann::json>> prefabs_;
 };
 
-/// Reads a JSON file; a ContentError on a missing file or a syntax error (with line and column).
+/// Content is far shallower than this; deeper values are refused before they can exhaust the
+/// stack of anything that walks them.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+/// Objects nested in each other (children and prefab instances together).
+inline constexpr std::size_t kMaxObjectDepth = 64;
+/// Objects one scene file (with the prefabs it uses) may make.
+inline constexpr std::size_t kMaxSceneObjects = 50'000;
+
+/// Reads a JSON file; a ContentError on a missing file, a syntax error (with line and column), a
+/// number beyond double range or values nested deeper than kMaxJsonDepth, with the JSON pointer
+/// of the place.
 nlohmann::json readJsonFile(const std::filesystem::path& file);
+/// A content file's text; a ContentError when it is missing, a folder or unreadable.
+std::string readContentFile(const std::filesystem::path& file);
+/// The same for text already in memory; `file` names it in messages.
+nlohmann::json parseJsonText(std::string_view text, const std::string& file);
+/// Whether a name given in content ("trucks/cement_mixer") stays inside its asset folder: relative,
+/// segments separated by '/', none empty, "." or "..".
+bool isAssetName(std::string_view name);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/content/value_io.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/asset_catalogue.h"
@@ -60,17 +62,40 @@ std::string expectedOf(const TypeDesc& t) {
     return "?";
 }
 
-float number(const json& v) {
-    return v.get<float>();
-}
-
 bool readFloats(const json& v, float* out, std::size_t min, std::size_t max) {
     if (!v.is_array() || v.size() < min || v.size() > max) return false;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = number(v[i]);
+        const auto f = floatNumber(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return true;
+}
+
+// A whole number that fits an int.
+std::optional<int> intNumber(const json& v) {
+    const auto n = wholeNumber(v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+// Up to `budget` characters of a value's text; never deeper than the budget either.
+void describeInto(const json& v, std::string& out, std::size_t budget) {
+    if (out.size() >= budget) return;
+    if (v.is_array() || v.is_object()) {
+        out += v.is_array() ? '[' : '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() < budget; ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (v.is_object()) out += json(it.key()).dump() + ":";
+            describeInto(*it, out, budget);
+        }
+        out += v.is_array() ? ']' : '}';
+    } else {
+        out += v.dump();
+    }
 }
 
 bool readHexColor(const std::string& s, Color& c) {
@@ -118,8 +143,27 @@ std::string jsonKind(const json& v) {
     }
 }
 
+std::optional<std::int64_t> wholeNumber(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<float> floatNumber(const json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(d);
+}
+
 std::string describeJson(const json& v) {
-    std::string s = v.dump();
+    std::string s;
+    describeInto(v, s, 61);
     if (s.size() > 60) s = s.substr(0, 57) + "...";
     return s;
 }
@@ -180,14 +224,23 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
             if (!v.is_boolean()) wrong();
             *static_cast<bool*>(at) = v.get<bool>();
             return;
-        case ValueKind::Int:
-            if (!v.is_number_integer()) wrong();
-            *static_cast<int*>(at) = v.get<int>();
+        case ValueKind::Int: {
+            const auto n = intNumber(v);
+            if (!n && v.is_number_integer())
+                fail(ptr, "expected a whole number from -2147483648 to 2147483647, found " +
+                              describeJson(v));
+            if (!n) wrong();
+            *static_cast<int*>(at) = *n;
             return;
-        case ValueKind::Float:
-            if (!v.is_number()) wrong();
-            *static_cast<float*>(at) = number(v);
+        }
+        case ValueKind::Float: {
+            const auto f = floatNumber(v);
+            if (!f && v.is_number())
+                fail(ptr, "expected a number within float range, found " + describeJson(v));
+            if (!f) wrong();
+            *static_cast<float*>(at) = *f;
             return;
+        }
         case ValueKind::String:
             if (!v.is_string()) wrong();
             *static_cast<std::string*>(at) = v.get<std::string>();
@@ -222,9 +275,9 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
                 const int* value = e.valueOf(v.get<std::string>());
                 if (!value) wrong();
                 t.enumSet(at, *value);
-            } else if (v.is_number_integer()) {
-                if (!e.nameOf(v.get<int>())) wrong();
-                t.enumSet(at, v.get<int>());
+            } else if (const auto n = intNumber(v)) {
+                if (!e.nameOf(*n)) wrong();
+                t.enumSet(at, *n);
             } else {
                 wrong();
             }
@@ -311,10 +364,10 @@ void ValueReader::read(const ValueSite& site, const TypeDesc& t, void* at, const
                     b.argument = a.get<std::string>();
                 else if (a.is_boolean())
                     b.argument = a.get<bool>();
-                else if (a.is_number_integer())
-                    b.argument = a.get<int>();
-                else if (a.is_number())
-                    b.argument = a.get<float>();
+                else if (const auto n = intNumber(a))
+                    b.argument = *n;
+                else if (const auto f = a.is_number_integer() ? std::nullopt : floatNumber(a))
+                    b.argument = *f;
                 else
                     fail(ptr + "/argument",
                          "expected a text, number or bool, found " + describeJson(a));

@@ -4,7 +4,9 @@
 // records and UI bindings.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,12 @@ struct ValueReader {
               const nlohmann::json& value, const std::string& pointer, SceneObject* from);
 };
 
-/// A text form of a JSON value for messages: `"abc"`, `[1,2]`, `{...}`.
+/// A whole number of 64 bits, or nothing (not a whole number, or beyond 64 bits).
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
+/// A number that fits a float (finite, within float range), or nothing.
+std::optional<float> floatNumber(const nlohmann::json& value);
+
+/// A short text form of a JSON value for messages: `"abc"`, `[1,2]`, `{...}`.
 std::string describeJson(const nlohmann::json& value);
 /// The JSON kind of a value for messages ("a number", "text", ...).
 std::string jsonKind(const nlohmann::json& value);

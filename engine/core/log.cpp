@@ -17,7 +17,7 @@ const char* levelName(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-    if (echo_) {
+    if (echo_ && level >= echoFrom_) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()),
                      text.data());
     }

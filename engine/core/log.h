@@ -29,6 +29,8 @@ public:
 
     /// Whether lines are echoed to stderr (default on).
     void setEcho(bool echo) { echo_ = echo; }
+    /// The least level echoed (default Info: every line). Every line is kept either way.
+    void setEchoLevel(LogLevel least) { echoFrom_ = least; }
 
     const std::deque<LogLine>& lines() const { return lines_; }
     /// Sequence number the next line will get; a mark to ask "since then".
@@ -42,6 +44,7 @@ private:
     std::deque<LogLine> lines_;
     std::uint64_t next_ = 0;
     bool echo_ = true;
+    LogLevel echoFrom_ = LogLevel::Info;
 };
 
 const char* levelName(LogLevel level);

@@ -33,7 +33,8 @@ SceneObject* pick(const std::vector<SceneObject*>& level, Step step, Destroyed d
     return nullptr;
 }
 
-SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed) {
+SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed,
+                  const SceneObject* top, const ChildPicker& pickChild) {
     SceneObject* at = from;
     std::size_t pos = 0;
     while (at && pos < path.size()) {
@@ -41,9 +42,10 @@ SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed)
         if (end == std::string_view::npos) end = path.size();
         const std::string_view seg = path.substr(pos, end - pos);
         if (seg == "..")
-            at = at->parent();
+            at = at == top ? nullptr : at->parent();
         else if (!seg.empty() && seg != ".")
-            at = pick(at->children(), parseStep(seg), destroyed);
+            at = pickChild ? pickChild(*at, parseStep(seg))
+                           : pick(at->children(), parseStep(seg), destroyed);
         pos = end + 1;
     }
     return at;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,14 @@ enum class Destroyed { Skip, Include };
 /// The step's object among `level`, or null.
 SceneObject* pick(const std::vector<SceneObject*>& level, Step step, Destroyed destroyed);
 
+/// How a walk finds a step's object among an object's children, when not by scanning them (the
+/// scene loader looks names up in an index, so resolving a large file stays linear).
+using ChildPicker = std::function<SceneObject*(SceneObject& parent, Step step)>;
+
 /// Walks "A/B#2/.." from `from` ("." and empty steps stay, ".." goes up); null when a step
-/// finds nothing.
-SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed);
+/// finds nothing, and when ".." would leave `top` (a prefab instance's own root, say).
+SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed,
+                  const SceneObject* top = nullptr, const ChildPicker& pickChild = {});
 
 /// An absolute path "/A/B": its first step among each set of roots in turn (the first set that
 /// has it), the rest walked from there.

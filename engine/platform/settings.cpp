@@ -17,6 +17,7 @@ std::string MemorySettingsStore::write(std::string_view key, std::int32_t value)
 
 Settings::Settings(Engine& engine, std::unique_ptr<SettingsStore> store)
     : Module(engine), store_(store ? std::move(store) : std::make_unique<MemorySettingsStore>()) {
+    failing_ = store_->failing();
     for (auto& [key, value] : store_->loadAll())
         values_.emplace(key, Entry{value, true});
 }

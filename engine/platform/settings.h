@@ -26,6 +26,9 @@ public:
     virtual std::string location() const = 0;
     /// Whether values outlive the process.
     virtual bool persistent() const = 0;
+    /// Whether the store has already reported that it cannot write at the moment (the Settings
+    /// module then reports nothing more until a write succeeds).
+    virtual bool failing() const { return false; }
 };
 
 /// Settings kept for this run only (no usable data folder, and tests).
@@ -84,10 +87,16 @@ enum class MissingFolder {
 inline constexpr const char* kSettingsFileName = "settings.db";
 
 /// Opens the settings of `folder`: its SQLite file when the folder can be written, otherwise
-/// settings in memory with one error line. A damaged or unreadable file is renamed aside with a
-/// timestamp (one error line) and a fresh one is made. Never throws.
+/// settings in memory with one error line. A damaged file (not a database, corrupt) is renamed
+/// aside with a timestamp and a fresh one is made, holding every value the damaged one still
+/// gave (one error line). A file that cannot be used for a reason outside it (a full disk, a
+/// lock, a companion file that cannot be opened) is kept as it is; its values are kept in memory
+/// and every write tries the file again (one error line). Companion files left read-only by an
+/// earlier run are made writable again. Never throws. `vfs` is for tests (see
+/// SqliteSettingsStore::open).
 std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& folder, Log& log,
-                                                 MissingFolder missing = MissingFolder::Report);
+                                                 MissingFolder missing = MissingFolder::Report,
+                                                 const char* vfs = nullptr);
 
 /// $XDG_DATA_HOME/<name>, else ~/.local/share/<name>; empty when neither can be found. The
 /// application chooses the name.

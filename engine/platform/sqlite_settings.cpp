@@ -15,13 +15,17 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <span>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -29,14 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Result codes that say the file itself cannot be used; anything else (busy, full disk, no
-// memory, permissions) is the environment's fault and the file is left where it is.
+// Result codes that say the file itself cannot be used; anything else (busy, a full disk, an
+// I/O error, a companion file that cannot be opened, no memory, permissions) is the
+// environment's fault and the file is left where it is.
 bool fileIsAtFault(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
         case SQLITE_FORMAT:
         case SQLITE_ERROR:  // a table of another shape: not our file
             return true;
@@ -92,11 +95,10 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 }
 
 SqliteSettingsStore::Opened SqliteSettingsStore::open(const std::filesystem::path& file,
-                                                      Journal journal) {
+                                                      Journal journal, const char* vfs) {
     Opened out;
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
         out.error = describe(db, rc);
         out.damaged = fileIsAtFault(rc);
@@ -179,6 +181,18 @@ std::map<std::string, std::int32_t, std::less<>> SqliteSettingsStore::loadAll() 
 }
 
 std::string SqliteSettingsStore::write(std::string_view key, std::int32_t value) {
+    const std::pair<std::string_view, std::int32_t> one[] = {{key, value}};
+    return writeRows(one);
+}
+
+std::string SqliteSettingsStore::writeAll(
+    const std::map<std::string, std::int32_t, std::less<>>& values) {
+    std::vector<std::pair<std::string_view, std::int32_t>> rows(values.begin(), values.end());
+    return writeRows(rows);
+}
+
+std::string SqliteSettingsStore::writeRows(
+    std::span<const std::pair<std::string_view, std::int32_t>> rows) {
     auto step = [this](sqlite3_stmt* s) {
         const int rc = sqlite3_step(s);
         std::string error = rc == SQLITE_DONE ? "" : describe(db_, rc);
@@ -187,15 +201,40 @@ std::string SqliteSettingsStore::write(std::string_view key, std::int32_t value)
     };
     std::string error = step(begin_);
     if (!error.empty()) return error;
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(upsert_, 2, value);
-    error = step(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    for (const auto& [key, value] : rows) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(upsert_, 2, value);
+        error = step(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (!error.empty()) break;
+    }
     if (error.empty()) error = step(commit_);
     // A failed statement or commit leaves the transaction open; end it so the next write starts
     // clean.
     if (!sqlite3_get_autocommit(db_)) step(rollback_);
     return error;
+}
+
+DeferredSettingsStore::DeferredSettingsStore(
+    std::filesystem::path file, const char* vfs,
+    std::map<std::string, std::int32_t, std::less<>> values, Log& log)
+    : file_(std::move(file)), vfs_(vfs), log_(log), values_(std::move(values)) {}
+
+std::string DeferredSettingsStore::write(std::string_view key, std::int32_t value) {
+    values_.insert_or_assign(std::string(key), value);
+    unsaved_.insert_or_assign(std::string(key), value);
+    if (!db_) {
+        SqliteSettingsStore::Opened opened =
+            SqliteSettingsStore::open(file_, SqliteSettingsStore::Journal::Wal, vfs_);
+        if (!opened.store) return opened.error;
+        if (opened.store->readOnly()) return "the file is read-only";
+        db_ = std::move(opened.store);
+    }
+    if (std::string error = db_->writeAll(unsaved_); !error.empty()) return error;
+    log_.info("settings: '" + file_.string() + "' can be written again; stored the " +
+              std::to_string(unsaved_.size()) + " values written meanwhile");
+    unsaved_.clear();
+    return "";
 }
 
 std::filesystem::path damagedFileName(const std::filesystem::path& file) {
@@ -228,15 +267,18 @@ std::string folderWriteError(const fs::path& folder) {
     return "";
 }
 
-// What can still be read from a file in a folder that cannot be written.
-std::map<std::string, std::int32_t, std::less<>> readWithoutWriting(const fs::path& file) {
-    std::map<std::string, std::int32_t, std::less<>> values;
+using Values = std::map<std::string, std::int32_t, std::less<>>;
+
+// Every row that can still be read, stopping at the first that cannot. `companions`: also what
+// the write-ahead log holds (SQLite may then touch the companion files); otherwise the main file
+// alone, with nothing written beside it (immutable: no locks, no journal).
+Values readRows(const fs::path& file, const char* vfs, bool companions) {
+    Values values;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return values;
-    // immutable: no lock files, no journal, nothing written beside the file.
-    const std::string uri = "file:" + file.string() + "?immutable=1";
+    const std::string uri = "file:" + file.string() + (companions ? "?mode=ro" : "?immutable=1");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs) ==
         SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr) ==
@@ -256,6 +298,39 @@ std::map<std::string, std::int32_t, std::less<>> readWithoutWriting(const fs::pa
     return values;
 }
 
+// What a file that cannot be used as it is still gives: with its write-ahead log when there is
+// one (SQLite may then make the log's index beside it), else the main file alone, touching
+// nothing.
+Values salvage(const fs::path& file, const char* vfs) {
+    Values alone = readRows(file, vfs, false);
+    std::error_code ec;
+    if (!fs::is_regular_file(file.string() + "-wal", ec)) return alone;
+    Values withLog = readRows(file, vfs, true);
+    return withLog.size() >= alone.size() ? withLog : alone;
+}
+
+// The companion files SQLite keeps beside the database. One left read-only (by a run on a
+// read-only file) makes every later write fail; the game's own are made writable again.
+// Returns what is wrong with one that cannot be used, "" when they are all fine.
+std::string repairCompanions(const fs::path& file) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::path companion = file.string() + suffix;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(companion, ec);
+        if (!fs::exists(st)) continue;
+        const std::string name = "'" + companion.string() + "'";
+        if (!fs::is_regular_file(st)) return name + " is not a file";
+        if (::access(companion.c_str(), R_OK | W_OK) == 0) continue;
+        struct stat info {};
+        if (::stat(companion.c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
+            ::chmod(companion.c_str(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0 &&
+            ::access(companion.c_str(), R_OK | W_OK) == 0)
+            continue;
+        return name + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    return "";
+}
+
 // Moves the file and its journal companions aside; the shared-memory index is only a cache.
 std::string moveAside(const fs::path& file, const fs::path& aside) {
     std::error_code ec;
@@ -270,14 +345,27 @@ std::string moveAside(const fs::path& file, const fs::path& aside) {
     return "";
 }
 
-std::unique_ptr<SettingsStore> inMemory(std::map<std::string, std::int32_t, std::less<>> v = {}) {
+std::unique_ptr<SettingsStore> inMemory(Values v = {}) {
     return std::make_unique<MemorySettingsStore>(std::move(v));
+}
+
+// The file is kept for a reason outside it: its values in memory, the file tried on each write.
+std::unique_ptr<SettingsStore> keptAside(const fs::path& file, const std::string& why,
+                                         const char* vfs, Log& log) {
+    Values values = salvage(file, vfs);
+    std::string line = "settings: cannot use '" + file.string() + "' now (" + why +
+                       "); the file is kept as it is and settings are kept in memory for this "
+                       "run";
+    if (!values.empty())
+        line += ", starting from the " + std::to_string(values.size()) + " values in it";
+    log.error(line + "; every change tries the file again");
+    return std::make_unique<DeferredSettingsStore>(file, vfs, std::move(values), log);
 }
 
 }  // namespace
 
 std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& folder, Log& log,
-                                                 MissingFolder missing) {
+                                                 MissingFolder missing, const char* vfs) {
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
     std::string where = "'";
     where.append(folder.string()).append("'");
@@ -308,7 +396,7 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& fo
     }
     const fs::path file = folder / kSettingsFileName;
     if (std::string why = folderWriteError(folder); !why.empty()) {
-        auto values = readWithoutWriting(file);
+        auto values = readRows(file, vfs, false);
         std::string line = "settings: data folder " + where + " cannot be written (" + why +
                            "); settings are kept in memory for this run";
         if (!values.empty())
@@ -317,7 +405,19 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& fo
         return inMemory(std::move(values));
     }
 
-    SqliteSettingsStore::Opened opened = SqliteSettingsStore::open(file);
+    // Something other than a file in its place is not ours to read: it is set aside like a
+    // damaged file.
+    std::error_code ec2;
+    const fs::file_status st = fs::symlink_status(file, ec2);
+    SqliteSettingsStore::Opened opened;
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+        opened.error = "not a file";
+        opened.damaged = true;
+    } else {
+        if (std::string why = repairCompanions(file); !why.empty())
+            return keptAside(file, why, vfs, log);
+        opened = SqliteSettingsStore::open(file, SqliteSettingsStore::Journal::Wal, vfs);
+    }
     if (opened.store && opened.store->readOnly()) {
         auto values = opened.store->loadAll();
         log.error("settings: '" + file.string() +
@@ -326,28 +426,32 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& fo
         return inMemory(std::move(values));
     }
     if (opened.store) return std::move(opened.store);
-    if (!opened.damaged) {
-        log.error("settings: could not open '" + file.string() + "' (" + opened.error +
-                  "); settings are kept in memory for this run");
-        return inMemory();
-    }
+    if (!opened.damaged) return keptAside(file, opened.error, vfs, log);
 
+    // Damaged: every value it still gives goes into the fresh file.
+    Values carried = salvage(file, vfs);
     const fs::path aside = damagedFileName(file);
     if (std::string why = moveAside(file, aside); !why.empty()) {
         log.error("settings: '" + file.string() + "' is damaged or unreadable (" + opened.error +
                   ") and could not be moved aside (" + why +
                   "); settings are kept in memory for this run");
-        return inMemory();
+        return inMemory(std::move(carried));
     }
-    SqliteSettingsStore::Opened fresh = SqliteSettingsStore::open(file);
-    if (!fresh.store) {
+    SqliteSettingsStore::Opened fresh =
+        SqliteSettingsStore::open(file, SqliteSettingsStore::Journal::Wal, vfs);
+    std::string error = fresh.store ? fresh.store->writeAll(carried) : fresh.error;
+    if (!error.empty()) {
         log.error("settings: '" + file.string() + "' was damaged or unreadable (" + opened.error +
-                  "), moved it to '" + aside.string() + "', and a fresh file failed too (" +
-                  fresh.error + "); settings are kept in memory for this run");
-        return inMemory();
+                  "), moved it to '" + aside.string() + "', and a fresh file failed too (" + error +
+                  "); settings are kept in memory for this run");
+        return inMemory(std::move(carried));
     }
-    log.error("settings: '" + file.string() + "' was damaged or unreadable (" + opened.error +
-              "); moved it to '" + aside.string() + "' and started fresh settings");
+    std::string line = "settings: '" + file.string() + "' was damaged or unreadable (" +
+                       opened.error + "); moved it to '" + aside.string() + "' and started a " +
+                       "fresh file";
+    if (!carried.empty())
+        line += " with the " + std::to_string(carried.size()) + " values it still held";
+    log.error(line);
     return std::move(fresh.store);
 }
 

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/platform/settings.h"
 
@@ -26,8 +29,10 @@ public:
         bool damaged =
             false;  ///< the file itself is at fault (not a database, corrupt, unreadable)
     };
-    /// Opens or creates the database file and checks it. Never throws.
-    static Opened open(const std::filesystem::path& file, Journal journal = Journal::Wal);
+    /// Opens or creates the database file and checks it. Never throws. `vfs` names an SQLite
+    /// file layer other than the default (tests inject faults through one).
+    static Opened open(const std::filesystem::path& file, Journal journal = Journal::Wal,
+                       const char* vfs = nullptr);
 
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
@@ -35,6 +40,8 @@ public:
 
     std::map<std::string, std::int32_t, std::less<>> loadAll() override;
     std::string write(std::string_view key, std::int32_t value) override;
+    /// Stores every value in one transaction; durable when it returns "".
+    std::string writeAll(const std::map<std::string, std::int32_t, std::less<>>& values);
     std::string location() const override { return file_.string(); }
     bool persistent() const override { return true; }
 
@@ -45,6 +52,7 @@ public:
 
 private:
     SqliteSettingsStore(sqlite3* db, std::filesystem::path file);
+    std::string writeRows(std::span<const std::pair<std::string_view, std::int32_t>> rows);
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
@@ -54,6 +62,29 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* selectAll_ = nullptr;
+};
+
+/// A settings file that could not be used at start for a reason outside the file (a full disk, a
+/// lock held elsewhere, a companion file that cannot be opened): the file is kept as it is, the
+/// values it still gave are kept in memory, and every write tries the file again, storing every
+/// value written since.
+class DeferredSettingsStore : public SettingsStore {
+public:
+    DeferredSettingsStore(std::filesystem::path file, const char* vfs,
+                          std::map<std::string, std::int32_t, std::less<>> values, Log& log);
+    std::map<std::string, std::int32_t, std::less<>> loadAll() override { return values_; }
+    std::string write(std::string_view key, std::int32_t value) override;
+    std::string location() const override { return file_.string(); }
+    bool persistent() const override { return db_ != nullptr; }
+    bool failing() const override { return !db_; }
+
+private:
+    std::filesystem::path file_;
+    const char* vfs_;
+    Log& log_;
+    std::map<std::string, std::int32_t, std::less<>> values_;
+    std::map<std::string, std::int32_t, std::less<>> unsaved_;  // written since the start
+    std::unique_ptr<SqliteSettingsStore> db_;
 };
 
 /// The name a damaged settings file is moved to: "settings.db.damaged-20260101-093000" (local

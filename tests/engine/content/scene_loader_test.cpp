@@ -100,6 +100,7 @@ struct SceneLoaderTest : ::testing::Test {
     ~SceneLoaderTest() override { fs::remove_all(dir); }
 
     void writePrefab(const std::string& name, const json& j) {
+        fs::create_directories((dir / "prefabs" / name).parent_path());
         std::ofstream(dir / "prefabs" / (name + ".json")) << j.dump(2);
     }
     // Builds a scene the way the engine does: through the catalogue, after a frame.
@@ -224,8 +225,47 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
         {"static field",
          R"({"objects": [{"name": "A", "components": [{"type": "Camera", "enabled": 3}]}]})",
          "/objects/0/components/0/enabled: expected true or false"},
+        // Numbers that would wrap or become infinite.
+        {"layer past 32 bits", R"({"objects": [{"name": "A", "layer": 4294967296}]})",
+         "test.json: /objects/0/layer: expected a layer number from 0 to 31, found 4294967296"},
+        {"whole number past 32 bits",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": 4294967297}]}]})",
+         "/objects/0/components/0/count: expected a whole number from -2147483648 to 2147483647"},
+        {"whole number past 64 bits",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": 18446744073709551615}]}]})",
+         "/objects/0/components/0/count: expected a whole number from"},
+        {"enum number past 32 bits",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "mood": 4294967296}]}]})",
+         "/objects/0/components/0/mood: expected one of calm, busy"},
+        {"float past float range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "speed": -1e39}]}]})",
+         "/objects/0/components/0/speed: expected a number within float range, found -1e+39"},
+        {"position past float range",
+         R"({"objects": [{"name": "A", "transform": {"position": [0, 1e39, 0]}}]})",
+         "/objects/0/transform/position: expected [x, y, z]"},
+        {"scale past float range", R"({"objects": [{"name": "A", "transform": {"scale": 1e300}}]})",
+         "/objects/0/transform/scale: expected a number within float range"},
+        // Prefab names stay inside the prefabs folder.
+        {"absolute prefab name", nullptr, "must be a path inside the prefabs folder"},
+        {"prefab name climbing out", R"({"objects": [{"prefab": "trucks/../../outside"}]})",
+         "/objects/0/prefab: the prefab name 'trucks/../../outside' must be a path inside"},
+        {"prefab name with an empty segment", R"({"objects": [{"prefab": "trucks//truck"}]})",
+         "must be a path inside the prefabs folder"},
+        // Overrides reach only into the instance.
+        {"override above the instance",
+         R"({"objects": [{"name": "Holder", "children": [{"prefab": "trucks/truck", "override": {"..": {"name": "Gone"}}}]}]})",
+         "/objects/0/children/0/override/..: the prefab 'trucks/truck' has no object at '..'"},
+        {"override climbing out and back",
+         R"({"objects": [{"name": "Holder", "children": [{"prefab": "trucks/truck", "override": {"../Truck": {"name": "Gone"}}}]}]})",
+         "has no object at '../Truck'"},
     };
-    for (const auto& c : cases) {
+    // A JSON file outside the prefabs folder that an absolute name would reach.
+    std::ofstream(dir / "outside.json") << R"({"name": "Outside"})";
+    writePrefab("trucks/truck", json::parse(R"({"name": "Truck"})"));
+    const std::string absolute =
+        json({{"objects", {{{"prefab", (dir / "outside").string()}}}}}).dump();
+    for (auto c : cases) {
+        if (!c.scene) c.scene = absolute.c_str();
         auto mark = e.log().nextSequence();
         EXPECT_FALSE(play(json::parse(c.scene), "Broken")) << c.what;
         EXPECT_EQ(e.activeSceneName(), "Test") << c.what;
@@ -315,6 +355,93 @@ TEST_F(SceneLoaderTest, PrefabFaultsNameThePrefabFile) {
     EXPECT_EQ(e.find("/Loop"), nullptr);
 }
 
+// Content that would exhaust the stack, hang or take quadratic time is refused with a clear error.
+TEST_F(SceneLoaderTest, NestingAndSizeHaveLimits) {
+    auto buildFile = [&](const std::string& text) -> std::string {
+        const fs::path f = dir / "big.json";
+        std::ofstream(f) << text;
+        try {
+            loader->buildScene(e, f);
+        } catch (const ContentError& err) {
+            return err.what();
+        }
+        return "built";
+    };
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string path255 = "/objects/0" + repeat("/0", 254);
+    EXPECT_EQ(
+        buildFile(R"({"objects": [)" + repeat("[", 100'000) + repeat("]", 100'000) + "]}"),
+        (dir / "big.json").string() + ": " + path255 + ": values nested deeper than 256 levels");
+    std::string deepChildren = R"({"objects": [)" +
+                               repeat(R"({"name": "A", "children": [)", 20'000) +
+                               repeat("]}", 20'000) + "]}";
+    EXPECT_NE(buildFile(deepChildren).find(": values nested deeper than 256 levels"),
+              std::string::npos);
+
+    // Objects nested past the limit through prefab instances, each file shallow.
+    for (int i = 0; i < 70; ++i)
+        writePrefab(
+            "chain/" + std::to_string(i),
+            {{"name", "L"}, {"children", {{{"prefab", "chain/" + std::to_string(i + 1)}}}}});
+    writePrefab("chain/70", {{"name", "End"}});
+    const std::string chained = buildFile(R"({"objects": [{"prefab": "chain/0"}]})");
+    EXPECT_NE(chained.find("chain/63.json: /children/0: objects nested deeper than 64 levels"),
+              std::string::npos)
+        << chained;
+
+    // Ten children of ten children... eight levels down would be a hundred million objects.
+    for (int level = 0; level < 8; ++level) {
+        json children = json::array();
+        for (int i = 0; i < 10; ++i)
+            children.push_back({{"prefab", "fan/" + std::to_string(level + 1)}});
+        writePrefab("fan/" + std::to_string(level), {{"name", "F"}, {"children", children}});
+    }
+    writePrefab("fan/8", {{"name", "Leaf"}});
+    EXPECT_NE(buildFile(R"({"objects": [{"prefab": "fan/0"}]})")
+                  .find("more than 50000 objects in one scene"),
+              std::string::npos);
+}
+
+TEST(JsonValueTest, MessagesShowAShortFormOfAnyValue) {
+    json deep = json::array();
+    json* at = &deep;
+    for (int i = 0; i < 100'000; ++i) {
+        at->push_back(json::array());
+        at = &at->back();
+    }
+    EXPECT_EQ(describeJson(deep), std::string(57, '[') + "...");
+    EXPECT_EQ(describeJson(json::parse(R"({"a": [1, 2], "b": "x"})")), R"({"a":[1,2],"b":"x"})");
+    EXPECT_EQ(describeJson(json(std::string(100, 'x'))), "\"" + std::string(56, 'x') + "...");
+}
+
+TEST(JsonFileTest, EveryFaultNamesTheFileAndThePlace) {
+    struct Case {
+        const char* text;
+        const char* expected;  // after "<file>: "
+    };
+    const std::vector<Case> cases = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "T", "speed": 1e400}]}]})",
+         "/objects/0/components/0/speed: is not valid JSON: "},
+        {R"({"a": [0, 1, -1e400]})", "/a/2: is not valid JSON: "},
+        {R"({"objects": [)", "/objects/0: is not valid JSON: "},
+        {R"({"": [1, }]})", "//1: is not valid JSON: "},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseJsonText(c.text, "x.json");
+            ADD_FAILURE() << c.text;
+        } catch (const ContentError& err) {
+            EXPECT_EQ(std::string(err.what()).rfind(std::string("x.json: ") + c.expected, 0), 0u)
+                << c.text << " gave " << err.what();
+        }
+    }
+}
+
 TEST(JsonFileTest, SyntaxErrorsNameTheFile) {
     fs::path f = fs::temp_directory_path() / "broken_scene.json";
     std::ofstream(f) << "{\"objects\": [";
@@ -322,7 +449,7 @@ TEST(JsonFileTest, SyntaxErrorsNameTheFile) {
         readJsonFile(f);
         FAIL();
     } catch (const ContentError& err) {
-        EXPECT_NE(std::string(err.what()).find("broken_scene.json: /: is not valid JSON"),
+        EXPECT_NE(std::string(err.what()).find("broken_scene.json: /objects/0: is not valid JSON"),
                   std::string::npos);
     }
     fs::remove(f);

@@ -8,18 +8,22 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/platform/sqlite_settings.h"
+#include "tests/engine/platform/faulty_vfs.h"
 #include "tests/engine/platform/temp_folder.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FaultyVfs;
 using testing::TempFolder;
 
 std::string readBytes(const fs::path& p) {
@@ -45,9 +49,11 @@ std::vector<fs::path> asideFiles(const fs::path& folder) {
 struct GameRun {
     Engine engine;
     Settings* settings = nullptr;
-    explicit GameRun(const fs::path& folder, MissingFolder missing = MissingFolder::Report) {
+    explicit GameRun(const fs::path& folder, MissingFolder missing = MissingFolder::Report,
+                     const char* vfs = nullptr) {
         engine.log().setEcho(false);
-        settings = &engine.addModule<Settings>(openSettingsStore(folder, engine.log(), missing));
+        settings =
+            &engine.addModule<Settings>(openSettingsStore(folder, engine.log(), missing, vfs));
     }
     std::size_t errors() { return engine.log().count(LogLevel::Error); }
 };
@@ -164,7 +170,9 @@ TEST(PlatformSettings, ADamagedFileIsSetAsideReportedOnceAndReplacedByAFreshOne)
             EXPECT_EQ(run.errors(), 1u);
             EXPECT_TRUE(run.engine.log().contains("damaged or unreadable"));
             ASSERT_TRUE(run.settings->store().persistent());
-            EXPECT_TRUE(run.settings->all().empty());
+            // Only rows that still read are carried over, each with its own value.
+            for (const auto& [key, value] : run.settings->all())
+                EXPECT_EQ(key, "key" + std::to_string(value));
             run.settings->write("ConsentSet", 1);
         }
         const auto aside = asideFiles(dir.path);
@@ -223,6 +231,35 @@ TEST(PlatformSettings, TheDefaultFolderIsMadeWhenMissing) {
     EXPECT_EQ(again.settings->read("PrivacyPanelShownOnce"), 1);
 }
 
+// Runs a check in a child process that has become nobody (root writes anywhere, so faults of
+// permissions only show for another user); "ok" when the check returned "".
+std::string asNobody(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) {
+        const std::string result = check();
+        return result.empty() ? "ok" : result;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string result =
+            ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "could not become nobody";
+        if (result.empty()) result = "ok";
+        [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        result.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
 // What a run in a folder that cannot be written must do; "" when it does, else what went wrong.
 std::string checkUnwritableFolder(const fs::path& locked) {
     const std::string before = readBytes(locked / kSettingsFileName);
@@ -252,28 +289,7 @@ TEST(PlatformSettings, AFolderThatCannotBeWrittenIsReportedAndReadOnceIntoMemory
         EXPECT_EQ(checkUnwritableFolder(locked), "");
         return;
     }
-    // Root writes anywhere, so the run happens in a child that has become nobody.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0
-                                 ? checkUnwritableFolder(locked)
-                                 : "could not become nobody";
-        if (result.empty()) result = "ok";
-        [[maybe_unused]] auto n = ::write(fds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        result.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(result, "ok");
+    EXPECT_EQ(asNobody([&] { return checkUnwritableFolder(locked); }), "ok");
 }
 
 // A store whose writes fail on demand, counting what reaches it.
@@ -315,6 +331,173 @@ TEST(PlatformSettings, FailedWritesAreReportedOnceKeptForTheRunAndRetried) {
     store.failing = true;
     s.write("SoundStatusIsOff", 0);
     EXPECT_EQ(e.log().count(LogLevel::Error), 2u) << "a new failure after a success is reported";
+}
+
+// A file that is fine but cannot be used at the moment is never set aside: its values are kept
+// for the run with one error line, and the first write after the cause is gone stores them all.
+TEST(PlatformSettings, AHealthyFileThatCannotBeUsedNowIsKeptAndWrittenOnceItCan) {
+    struct Case {
+        const char* what;
+        const char* vfs;
+        std::function<void(const fs::path&)> make, mend;
+        const char* why;
+    };
+    sqlite3* holder = nullptr;  // another program's connection, holding the file locked
+    const std::vector<Case> cases = {
+        {"a full disk", FaultyVfs::name(), [](const fs::path&) { FaultyVfs::diskFull = true; },
+         [](const fs::path&) { FaultyVfs::diskFull = false; }, "I/O error"},
+        {"a folder in place of the write-ahead log", nullptr,
+         [](const fs::path& f) { fs::create_directory(f.string() + "-wal"); },
+         [](const fs::path& f) { fs::remove(f.string() + "-wal"); }, "-wal' is not a file"},
+        {"a lock held by another program", nullptr,
+         [&holder](const fs::path& f) {
+             ASSERT_EQ(sqlite3_open(f.c_str(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder,
+                                    "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                    " SELECT count(*) FROM settings",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         [&holder](const fs::path&) {
+             sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+             sqlite3_close(holder);
+         },
+         "locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path file = dir / kSettingsFileName;
+        {
+            GameRun earlier(dir.path);
+            earlier.settings->write("LocksStatus1", 1);
+            earlier.settings->write("ConsentSet", 1);
+        }
+        const std::string before = readBytes(file);
+        c.make(file);
+        {
+            GameRun run(dir.path, MissingFolder::Report, c.vfs);
+            EXPECT_EQ(run.errors(), 1u);
+            EXPECT_TRUE(run.engine.log().contains("the file is kept as it is"));
+            EXPECT_TRUE(run.engine.log().contains(c.why)) << run.engine.log().lines().back().text;
+            EXPECT_EQ(run.settings->read("LocksStatus1"), 1) << "the values are there";
+            run.settings->write("LocksStatus3", 1);
+            EXPECT_EQ(run.settings->read("LocksStatus3"), 1);
+            EXPECT_EQ(run.errors(), 1u) << "one line for the whole fault";
+            EXPECT_TRUE(asideFiles(dir.path).empty());
+            EXPECT_TRUE(readBytes(file) == before) << "the file is untouched";
+
+            c.mend(file);
+            run.settings->write("SoundStatusIsOff", 1);
+            EXPECT_EQ(run.errors(), 1u);
+            EXPECT_TRUE(run.settings->store().persistent());
+        }
+        GameRun next(dir.path);
+        EXPECT_EQ(next.errors(), 0u);
+        EXPECT_EQ(next.settings->all(),
+                  (std::map<std::string, std::int32_t, std::less<>>{{"ConsentSet", 1},
+                                                                    {"LocksStatus1", 1},
+                                                                    {"LocksStatus3", 1},
+                                                                    {"SoundStatusIsOff", 1}}));
+    }
+}
+
+TEST(PlatformSettings, ADamagedFileThatStillGivesItsRowsIsCarriedIntoTheFreshOne) {
+    TempFolder dir;
+    const fs::path file = dir / kSettingsFileName;
+    {
+        auto opened = SqliteSettingsStore::open(file);
+        ASSERT_TRUE(opened.store) << opened.error;
+        std::map<std::string, std::int32_t, std::less<>> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows["key" + std::to_string(i)] = i;
+        ASSERT_EQ(opened.store->writeAll(rows), "");
+    }
+    {
+        // Rows deleted by hand leave pages on the free-list; then its count in the header is
+        // made wrong: the integrity check fails while every row still reads.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db, "DELETE FROM settings WHERE value >= 2000", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        std::string bytes = readBytes(file);
+        ASSERT_NE(bytes[39], '\0') << "pages on the free-list";
+        bytes[39] = static_cast<char>(bytes[39] + 5);
+        writeBytes(file, bytes);
+    }
+    {
+        GameRun run(dir.path);
+        EXPECT_EQ(run.errors(), 1u);
+        EXPECT_TRUE(run.engine.log().contains("with the 2000 values it still held"))
+            << run.engine.log().lines().back().text;
+        EXPECT_EQ(asideFiles(dir.path).size(), 1u);
+        EXPECT_EQ(run.settings->all().size(), 2000u);
+    }
+    GameRun next(dir.path);
+    EXPECT_EQ(next.errors(), 0u);
+    const auto all = next.settings->all();
+    ASSERT_EQ(all.size(), 2000u);
+    for (const auto& [key, value] : all)
+        EXPECT_EQ(key, "key" + std::to_string(value));
+}
+
+// A run on a read-only file leaves the write-ahead log and its index behind read-only; once the
+// file is writable again, so must they be, or every later write fails.
+TEST(PlatformSettings, CompanionFilesLeftReadOnlyAreMadeWritableAgain) {
+    TempFolder dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const fs::path file = dir / kSettingsFileName;
+    EXPECT_EQ(
+        asNobody([&]() -> std::string {
+            { GameRun(dir.path).settings->write("LocksStatus1", 1); }
+            ::chmod(file.c_str(), 0444);
+            { GameRun readOnly(dir.path); }
+            struct stat wal {};
+            if (::stat((file.string() + "-wal").c_str(), &wal) != 0 || (wal.st_mode & 0222) != 0)
+                return "the read-only run left no read-only log behind";
+            ::chmod(file.c_str(), 0644);
+            {
+                GameRun run(dir.path);
+                if (run.errors() != 0) return run.engine.log().lines().back().text;
+                run.settings->write("LocksStatus2", 1);
+                if (run.errors() != 0) return run.engine.log().lines().back().text;
+            }
+            GameRun next(dir.path);
+            if (next.settings->read("LocksStatus2") != 1) return "the value was lost";
+            return "";
+        }),
+        "ok");
+}
+
+// Companion files of another user that cannot be made writable: said once at start, the values
+// kept in memory, and no line per write.
+TEST(PlatformSettings, CompanionFilesThatCannotBeWrittenAreReportedOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to own the companion files";
+    TempFolder dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const fs::path file = dir / kSettingsFileName;
+    { GameRun(dir.path).settings->write("LocksStatus1", 1); }
+    ::chmod(file.c_str(), 0666);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        writeBytes(file.string() + suffix, "");
+        ::chmod((file.string() + suffix).c_str(), 0444);
+    }
+    EXPECT_EQ(asNobody([&]() -> std::string {
+                  GameRun run(dir.path);
+                  if (run.errors() != 1) return "expected one error line at start";
+                  if (!run.engine.log().contains("-wal' cannot be written"))
+                      return "the line does not name the file: " +
+                             run.engine.log().lines().back().text;
+                  if (run.settings->read("LocksStatus1") != 1) return "the stored value was lost";
+                  run.settings->write("LocksStatus2", 1);
+                  run.settings->write("LocksStatus3", 1);
+                  if (run.errors() != 1) return "a line per write";
+                  if (run.settings->read("LocksStatus3") != 1) return "a write was not kept";
+                  return "";
+              }),
+              "ok");
 }
 
 TEST(PlatformSettings, TheDefaultDataFolderFollowsTheBaseDirectoryRules) {

@@ -1,0 +1,113 @@
+// The soak run: the full trip (tests/scenarios/trip.scn) played headless over and over, each
+// round a fresh game on a fresh data folder in this one process, for the given number of
+// minutes. Every `--every` seconds it prints the resident memory and the open files, so that a
+// leak shows as a line that keeps climbing.
+//
+//   build/release/bench/soak [--minutes M] [--every S] [--script FILE]
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/game_host.h"
+#include "app/scenario_host.h"
+#include "engine/automation/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+long openFiles() {
+    long n = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/self/fd", ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+// One round: a fresh game, the whole scenario; the scenario's exit code.
+int playRound(const std::string& source) {
+    std::string pattern = (fs::temp_directory_path() / "truckyard-soak-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 2;
+    int result = 0;
+    {
+        app::HostOptions options;
+        options.assets = TRUCKYARD_ASSET_DIR;
+        options.data = fs::path(pattern);
+        options.headless = true;
+        options.quiet = true;
+        app::GameHost host(options);
+        app::ScenarioHost scenarioHost(host);
+        std::ostringstream report;
+        engine::ScenarioRunner runner(scenarioHost, report);
+        result = runner.runSource(source);
+        if (result != 0) std::cerr << report.str();
+    }
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double minutes = 1, every = 30;
+    fs::path script = TRUCKYARD_TRIP_SCENARIO;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--minutes")
+            minutes = std::atof(argv[i + 1]);
+        else if (a == "--every")
+            every = std::atof(argv[i + 1]);
+        else if (a == "--script")
+            script = argv[i + 1];
+        else {
+            std::cerr << "usage: soak [--minutes M] [--every S] [--script FILE]\n";
+            return 2;
+        }
+    }
+    std::ifstream in(script);
+    if (!in) {
+        std::cerr << script.string() << ": cannot be read\n";
+        return 2;
+    }
+    std::stringstream source;
+    source << in.rdbuf();
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(minutes * 60);
+    auto nextReport = start;
+    long rounds = 0, failed = 0;
+    auto report = [&] {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%8.0f s  %6ld rounds  %4ld failed  %8.1f MB resident  %4ld open files\n",
+                    seconds, rounds, failed, residentMegabytes(), openFiles());
+        std::fflush(stdout);
+    };
+    while (Clock::now() < end) {
+        if (playRound(source.str()) != 0) ++failed;
+        ++rounds;
+        if (Clock::now() >= nextReport) {
+            report();
+            nextReport +=
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(every));
+        }
+    }
+    report();
+    return failed == 0 ? 0 : 1;
+}
