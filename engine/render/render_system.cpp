@@ -111,9 +111,11 @@ void RenderSystem::drawFrame(Painter& p) {
         // Sprites and particles inside a canvas are drawn with that canvas, in hierarchy order
         // among its graphics; the others first, in the world's drawing order.
         inCanvas_.clear();
+        const UiSystem* ui = engine().findModule<UiSystem>();
+        const bool anyCanvas = !ui || ui->anyCanvasEnabled();
         for (const WorldDrawable& d : world_) {
             const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.particles;
-            if (const Canvas* canvas = canvasOf(c.object()))
+            if (const Canvas* canvas = anyCanvas ? canvasOf(c.object()) : nullptr)
                 inCanvas_.emplace_back(canvas, d);
             else
                 drawWorldDrawable(p, *camera, d);
