@@ -52,6 +52,8 @@ void Engine::componentAttached(Component& c) {
     c.registrySlot_ = registry_.size();
     registry_.push_back(&c);
     labelReferences(c);
+    for (auto& m : modules_)
+        m->componentAdded(c);
     SceneObject& o = c.object();
     if (o.createdDeferred_ || !o.activeInHierarchy_) return;
     c.awoken_ = true;
@@ -282,19 +284,6 @@ std::vector<SceneObject*> Engine::roots() const {
     for (auto& r : survivors_.roots)
         out.push_back(r.get());
     return out;
-}
-
-void Engine::forEachObject(const std::function<void(SceneObject&)>& visit,
-                           bool includeInactive) const {
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyMarked_) return;
-        if (!includeInactive && !o.activeInHierarchy_) return;
-        visit(o);
-        for (SceneObject* ch : o.children())
-            walk(*ch);
-    };
-    for (SceneObject* r : roots())
-        walk(*r);
 }
 
 SceneObject* Engine::find(std::string_view path) const {

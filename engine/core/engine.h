@@ -90,8 +90,10 @@ public:
     T* findObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
-    /// Depth first over the loaded scenes; active objects only unless asked.
-    void forEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) const;
+    /// Depth first over the loaded scenes; active objects only unless asked. Each object's
+    /// children are taken as they stand once it has been visited.
+    template <class F>
+    void forEachObject(F&& visit, bool includeInactive) const;
     /// The loaded scenes' roots: the active scene's, then the survivors'.
     std::vector<SceneObject*> roots() const;
 
@@ -168,6 +170,25 @@ private:
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> modulesByType_;
 };
+
+template <class F>
+void Engine::forEachObject(F&& visit, bool includeInactive) const {
+    // An explicit stack, next object on top: no copy of every child list, no recursion.
+    std::vector<SceneObject*> stack;
+    stack.reserve(active_->roots.size() + survivors_.roots.size() + 16);
+    for (auto it = survivors_.roots.rbegin(); it != survivors_.roots.rend(); ++it)
+        stack.push_back(it->get());
+    for (auto it = active_->roots.rbegin(); it != active_->roots.rend(); ++it)
+        stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject& o = *stack.back();
+        stack.pop_back();
+        if (o.destroyMarked_ || (!includeInactive && !o.activeInHierarchy_)) continue;
+        visit(o);
+        for (auto it = o.children_.rbegin(); it != o.children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+}
 
 template <class T>
 T* Engine::findObjectOfType(bool includeInactive) const {

@@ -29,6 +29,8 @@ public:
     virtual void render() {}
 
     // Notifications.
+    /// A component was added to an object, before it wakes.
+    virtual void componentAdded(Component& /*component*/) {}
     virtual void objectDestroyed(SceneObject& /*object*/) {}
     virtual void componentDestroyed(Component& /*component*/) {}
     /// After a scene was built and became the active one, before its objects wake.

@@ -92,6 +92,7 @@ public:
 
 private:
     friend class Engine;
+    friend class Transform;  // marks the world matrices below a moved object stale
 
     std::vector<std::unique_ptr<SceneObject>>& siblings() const;
     void setSceneRecursive(Scene* scene);

@@ -1,13 +1,33 @@
 #include "engine/core/transform.h"
 
+#include <cstring>
+
 #include "engine/core/scene_object.h"
 
 namespace engine {
 
+void Transform::assign(Vec3& field, Vec3 value, bool angles) {
+    if (std::memcmp(&field, &value, sizeof(Vec3)) == 0) return;
+    field = value;
+    if (angles) rotationValid_ = false;
+    worldChanged();
+}
+
+void Transform::worldChanged() {
+    if (!worldValid_) return;
+    worldValid_ = false;
+    for (const auto& child : owner_.children_)
+        child->transform_.worldChanged();
+}
+
 Mat4 Transform::localToWorld() const {
-    Mat4 local = localMatrix();
-    if (SceneObject* p = owner_.parent()) return p->transform().localToWorld() * local;
-    return local;
+    if (!worldValid_) {
+        const Mat4 local = localMatrix();
+        const SceneObject* p = owner_.parent();
+        world_ = p ? p->transform().localToWorld() * local : local;
+        worldValid_ = true;
+    }
+    return world_;
 }
 
 Mat4 Transform::worldToLocal() const {
@@ -24,11 +44,11 @@ Vec3 Transform::position() const {
 void Transform::setPosition(Vec3 world) {
     SceneObject* p = owner_.parent();
     if (!p) {
-        localPosition_ = world;
+        setLocalPosition(world);
         return;
     }
     Mat4 inv;
-    if (p->transform().localToWorld().inverse(inv)) localPosition_ = inv.transformPoint(world);
+    if (p->transform().localToWorld().inverse(inv)) setLocalPosition(inv.transformPoint(world));
 }
 
 bool Transform::parentsUnrotated() const {
@@ -52,7 +72,7 @@ Vec3 Transform::eulerAngles() const {
 
 void Transform::setEulerAngles(Vec3 worldDegrees) {
     if (parentsUnrotated()) {
-        localEuler_ = worldDegrees;
+        setLocalEulerAngles(worldDegrees);
         return;
     }
     setRotation(Quat::fromEuler(worldDegrees));
@@ -76,7 +96,8 @@ void Transform::rotate(Vec3 degrees, Space space) {
     if (space == Space::Self) {
         // Turning about z alone (wheels, hammers) keeps the angles exact.
         if (degrees.x == 0 && degrees.y == 0 && localEuler_.x == 0 && localEuler_.y == 0) {
-            localEuler_.z = normalizeAngle(localEuler_.z + degrees.z);
+            setLocalEulerAngles(
+                {localEuler_.x, localEuler_.y, normalizeAngle(localEuler_.z + degrees.z)});
             return;
         }
         setLocalRotation(localRotation() * delta);

@@ -1,5 +1,7 @@
 // Position, Euler angles and scale of a scene object relative to its parent, and the world
-// transform they add up to.
+// transform they add up to. The world matrix and the local rotation are kept between calls: a
+// change to the object's own values, or to any transform above it, or a new parent, makes them
+// be worked out again on the next read.
 #pragma once
 
 #include "engine/core/math.h"
@@ -15,14 +17,20 @@ public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) { assign(localPosition_, p, false); }
     /// Local Euler angles in degrees, each read back in [0, 360).
     Vec3 localEulerAngles() const { return normalizeAngles(localEuler_); }
-    void setLocalEulerAngles(Vec3 degrees) { localEuler_ = degrees; }
+    void setLocalEulerAngles(Vec3 degrees) { assign(localEuler_, degrees, true); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
-    Quat localRotation() const { return Quat::fromEuler(localEuler_); }
-    void setLocalRotation(Quat q) { localEuler_ = q.normalized().toEuler(); }
+    void setLocalScale(Vec3 s) { assign(localScale_, s, false); }
+    Quat localRotation() const {
+        if (!rotationValid_) {
+            rotation_ = Quat::fromEuler(localEuler_);
+            rotationValid_ = true;
+        }
+        return rotation_;
+    }
+    void setLocalRotation(Quat q) { setLocalEulerAngles(q.normalized().toEuler()); }
 
     /// World position.
     Vec3 position() const;
@@ -47,7 +55,14 @@ public:
     void rotate(Vec3 degrees, Space space = Space::Self);
     void translate(Vec3 delta) { setPosition(position() + delta); }
 
+    /// The object moved under another parent: its world matrix, and those below, are stale.
+    void parentChanged() { worldChanged(); }
+
 private:
+    // Stores a value; when it differs (to the bit) the world matrices from here down are stale.
+    void assign(Vec3& field, Vec3 value, bool angles);
+    void worldChanged();
+
     // Whether every ancestor is unrotated, so world angles equal local ones.
     bool parentsUnrotated() const;
 
@@ -55,6 +70,12 @@ private:
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};
+    // Kept between reads. Below a stale world matrix every world matrix is stale too, so
+    // marking stops at the first one already marked.
+    mutable Mat4 world_{};
+    mutable Quat rotation_{};
+    mutable bool worldValid_ = false;
+    mutable bool rotationValid_ = false;
 };
 
 }  // namespace engine

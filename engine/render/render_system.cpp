@@ -19,11 +19,6 @@
 namespace engine {
 namespace {
 
-Vec2 toScreen(const Camera& c, Vec3 world) {
-    Vec3 s = c.worldToScreenPoint(world);
-    return {s.x, s.y};
-}
-
 ScreenRect bounds(const Vec2* p, int n) {
     ScreenRect r{p[0].x, p[0].y, p[0].x, p[0].y};
     for (int i = 1; i < n; ++i) {
@@ -55,6 +50,15 @@ bool withinOneTile(const std::array<Vec2, 4>& uv) {
 }
 
 }  // namespace
+
+// The same arithmetic as Camera::worldToScreenPoint, without reading the camera again.
+RenderSystem::ScreenMap::ScreenMap(const Camera& camera)
+    : at(camera.object().transform().position()), pixelsPerUnit(1.0f / camera.unitsPerPixel()) {}
+
+Vec2 RenderSystem::ScreenMap::operator()(Vec3 world) const {
+    return {(world.x - at.x) * pixelsPerUnit + kReferenceWidth / 2,
+            (world.y - at.y) * pixelsPerUnit + kReferenceHeight / 2};
+}
 
 void repeatingQuad(std::vector<RepeatPiece>& out, const Vec2 c[4], const Vec2 uv[4]) {
     auto at = [&](float s, float t) {
@@ -99,24 +103,27 @@ void RenderSystem::drawFrame(Painter& p) {
     const Camera* camera = Camera::main(engine());
     p.begin(camera ? camera->background : Color{0, 0, 0, 1});
     if (camera) {
+        const ScreenMap toScreen(*camera);
         collectWorldDrawables(engine(), world_, &maskComponents_);
         masks_.clear();
         for (const SpriteMask* m : maskComponents_) {
             auto q = m->worldQuad();
             Vec2 pts[4];
             for (int i = 0; i < 4; ++i)
-                pts[i] = toScreen(*camera, q[i]);
+                pts[i] = toScreen(q[i]);
             masks_.push_back(bounds(pts, 4));
         }
         // Sprites and particles inside a canvas are drawn with that canvas, in hierarchy order
         // among its graphics; the others first, in the world's drawing order.
         inCanvas_.clear();
+        const UiSystem* ui = engine().findModule<UiSystem>();
+        const bool anyCanvas = !ui || ui->anyCanvasEnabled();
         for (const WorldDrawable& d : world_) {
             const Component& c = d.sprite ? static_cast<const Component&>(*d.sprite) : *d.particles;
-            if (const Canvas* canvas = canvasOf(c.object()))
+            if (const Canvas* canvas = anyCanvas ? canvasOf(c.object()) : nullptr)
                 inCanvas_.emplace_back(canvas, d);
             else
-                drawWorldDrawable(p, *camera, d);
+                drawWorldDrawable(p, toScreen, d);
         }
         drawUi(p, *camera, inCanvas_);
     }
@@ -158,13 +165,14 @@ void collectSprites(const TypeDesc& type, const void* value, std::vector<Sprite>
     }
 }
 
-void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d) {
+void RenderSystem::drawWorldDrawable(Painter& p, const ScreenMap& toScreen,
+                                     const WorldDrawable& d) {
     if (const SpriteRenderer* s = d.sprite) {
         auto q = s->worldQuad();
         auto uv = s->textureCoords();
         Vec2 corners[4];
         for (int i = 0; i < 4; ++i)
-            corners[i] = toScreen(camera, q[i]);
+            corners[i] = toScreen(q[i]);
         // The usual sprite shows its picture once: one quad. Only a scrolled (repeating)
         // texture is cut into pieces that each stay inside one tile.
         const bool once = withinOneTile(uv);
@@ -198,8 +206,8 @@ void RenderSystem::drawWorldDrawable(Painter& p, const Camera& camera, const Wor
             const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;
             const Vec3 ax{cs, sn, 0}, ay{-sn, cs, 0};
             const Vec2 corners[4] = {
-                toScreen(camera, pv.position - ax - ay), toScreen(camera, pv.position + ax - ay),
-                toScreen(camera, pv.position + ax + ay), toScreen(camera, pv.position - ax + ay)};
+                toScreen(pv.position - ax - ay), toScreen(pv.position + ax - ay),
+                toScreen(pv.position + ax + ay), toScreen(pv.position - ax + ay)};
             p.quad(e->sprite, corners, {0, 0}, {1, 1}, pv.color);
         }
     }
@@ -209,14 +217,16 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
                           const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas) {
     UiSystem* ui = engine().findModule<UiSystem>();
     if (!ui) {
+        const ScreenMap toScreen(camera);
         for (const auto& [canvas, d] : inCanvas)
-            drawWorldDrawable(p, camera, d);
+            drawWorldDrawable(p, toScreen, d);
         return;
     }
     const std::vector<UiDrawItem> items = ui->drawList();  // lays the canvases out first
+    const ScreenMap toScreen(camera);                      // after the layout
     if (inCanvas.empty()) {
         for (const UiDrawItem& item : items)
-            drawItem(p, camera, item);
+            drawItem(p, toScreen, item);
         return;
     }
     // Hierarchy order of every active object, to place canvas drawables among the graphics.
@@ -244,24 +254,24 @@ void RenderSystem::drawUi(Painter& p, const Camera& camera,
         after[slot].push_back(&d);
     }
     for (std::size_t i = 0; i <= items.size(); ++i) {
-        if (i > 0) drawItem(p, camera, items[i - 1]);
+        if (i > 0) drawItem(p, toScreen, items[i - 1]);
         for (const WorldDrawable* d : after[i])
-            drawWorldDrawable(p, camera, *d);
+            drawWorldDrawable(p, toScreen, *d);
     }
 }
 
-void RenderSystem::drawItem(Painter& p, const Camera& camera, const UiDrawItem& item) {
+void RenderSystem::drawItem(Painter& p, const ScreenMap& toScreen, const UiDrawItem& item) {
     if (item.image)
-        drawImage(p, camera, item);
+        drawImage(p, toScreen, item);
     else if (item.text)
-        drawText(p, camera, item);
+        drawText(p, toScreen, item);
 }
 
-void RenderSystem::drawImage(Painter& p, const Camera& camera, const UiDrawItem& item) {
+void RenderSystem::drawImage(Painter& p, const ScreenMap& toScreen, const UiDrawItem& item) {
     const Image& img = *item.image;
     // Draw items list corners bottom left, top left, top right, bottom right.
-    const Vec2 bl = toScreen(camera, item.corners[0]), tl = toScreen(camera, item.corners[1]),
-               tr = toScreen(camera, item.corners[2]), br = toScreen(camera, item.corners[3]);
+    const Vec2 bl = toScreen(item.corners[0]), tl = toScreen(item.corners[1]),
+               tr = toScreen(item.corners[2]), br = toScreen(item.corners[3]);
     if (img.fillMethod != FillMethod::Radial360 || img.fillAmount >= 1) {
         const Vec2 corners[4] = {bl, br, tr, tl};
         p.quad(img.sprite, corners, item.uvMin, item.uvMax, item.color);
@@ -297,10 +307,10 @@ void RenderSystem::drawImage(Painter& p, const Camera& camera, const UiDrawItem&
     p.triangles(img.sprite, v);
 }
 
-void RenderSystem::drawText(Painter& p, const Camera& camera, const UiDrawItem& item) {
+void RenderSystem::drawText(Painter& p, const ScreenMap& toScreen, const UiDrawItem& item) {
     const Text& t = *item.text;
-    const Vec2 bl = toScreen(camera, item.corners[0]), tl = toScreen(camera, item.corners[1]),
-               tr = toScreen(camera, item.corners[2]);
+    const Vec2 bl = toScreen(item.corners[0]), tl = toScreen(item.corners[1]),
+               tr = toScreen(item.corners[2]);
     const float height = (tl - bl).length();
     const float scale = item.size.y > 0 ? height / item.size.y : 1;
     const float size = t.fontSize * scale;

@@ -47,12 +47,19 @@ public:
     void sceneLoaded(const std::string& name) override;
 
 private:
-    void drawWorldDrawable(Painter& p, const Camera& camera, const WorldDrawable& d);
+    /// The camera's world-to-screen mapping, its place and scale read once.
+    struct ScreenMap {
+        Vec3 at;
+        float pixelsPerUnit;
+        explicit ScreenMap(const Camera& camera);
+        Vec2 operator()(Vec3 world) const;
+    };
+    void drawWorldDrawable(Painter& p, const ScreenMap& toScreen, const WorldDrawable& d);
     void drawUi(Painter& p, const Camera& camera,
                 const std::vector<std::pair<const Canvas*, WorldDrawable>>& inCanvas);
-    void drawItem(Painter& p, const Camera& camera, const UiDrawItem& item);
-    void drawImage(Painter& p, const Camera& camera, const UiDrawItem& item);
-    void drawText(Painter& p, const Camera& camera, const UiDrawItem& item);
+    void drawItem(Painter& p, const ScreenMap& toScreen, const UiDrawItem& item);
+    void drawImage(Painter& p, const ScreenMap& toScreen, const UiDrawItem& item);
+    void drawText(Painter& p, const ScreenMap& toScreen, const UiDrawItem& item);
 
     Painter* painter_;
     std::vector<std::function<void(Painter&)>> overlays_;

@@ -331,7 +331,9 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
                std::max(1, static_cast<int>(std::lround((uvMax.y - uvMin.y) * th)))};
     const Vec2 centre = (c[0] + c[2]) * 0.5f;
     SDL_FRect dst{centre.x - w / 2, 1080.0f - centre.y - h / 2, w, h};
-    const double angle = -std::atan2(e1.y, e1.x) * kRadToDeg;
+    // Square to the screen (most quads) the angle is a signed zero, without the arc tangent.
+    const double angle =
+        e1.y == 0 && e1.x > 0 ? -e1.y * kRadToDeg : -std::atan2(e1.y, e1.x) * kRadToDeg;
     const SDL_Color col = sdlColor(color);
     // An opaque picture drawn at full alpha and square to the screen covers what is under it
     // exactly, so it needs no blending (a rotated copy has transparent corners).

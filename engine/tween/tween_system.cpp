@@ -407,7 +407,12 @@ void TweenSystem::step(Tween& t, SceneObject& o, float dt) {
     } else if (t.loop == LoopMode::PingPong) {
         const double cycle = std::floor(u);
         p = u - cycle;
-        if (std::fmod(cycle, 2.0) != 0) p = 1 - p;  // on the way back
+        // Odd cycles are on the way back; below 2^53 the cycle is a whole number the integer
+        // test reads exactly, beyond (and for infinities) the remainder says it.
+        const bool back = cycle >= 0 && cycle < 9007199254740992.0
+                              ? (static_cast<std::int64_t>(cycle) & 1) != 0
+                              : std::fmod(cycle, 2.0) != 0;
+        if (back) p = 1 - p;
     }
     const float progress = static_cast<float>(p);
     apply(t, o, t.kind == TweenKind::Shake ? progress : t.ease(progress));

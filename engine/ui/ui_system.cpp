@@ -68,8 +68,41 @@ struct UiSystem::Batch {
     std::vector<Graphic*> graphics;  // hierarchy order
 };
 
-UiSystem::UiSystem(Engine& engine) : Module(engine) {}
+UiSystem::UiSystem(Engine& engine) : Module(engine) {
+    // Canvases made before the module.
+    engine.forEachObject(
+        [&](SceneObject& o) {
+            for (const auto& c : o.components())
+                componentAdded(*c);
+        },
+        true);
+}
+
 UiSystem::~UiSystem() = default;
+
+void UiSystem::componentAdded(Component& component) {
+    if (const Canvas* c = exactly<Canvas>(component)) canvases_.push_back(c);
+}
+
+void UiSystem::componentDestroyed(Component& component) {
+    std::erase(canvases_, &component);
+}
+
+bool UiSystem::counts(const Canvas& canvas) {
+    return canvas.enabled() && findExactly<Canvas>(canvas.object()) == &canvas;
+}
+
+bool UiSystem::reached(const SceneObject& o) const {
+    if (o.scene() != &engine().activeScene() && o.scene() != &engine().survivors()) return false;
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (at->markedForDestroy() || !at->activeInHierarchy()) return false;
+    return true;
+}
+
+bool UiSystem::anyCanvasEnabled() const {
+    return std::any_of(canvases_.begin(), canvases_.end(),
+                       [](const Canvas* c) { return counts(*c); });
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout and order
@@ -78,43 +111,51 @@ void UiSystem::layoutCanvases() {
     const Camera* cam = Camera::main(engine());
     const Vec3 at = cam ? cam->object().transform().position() : Vec3{};
     const float unitsPerPixel = cam ? cam->unitsPerPixel() : 2 * 5.4f / kReferenceHeight;
-    engine().forEachObject(
-        [&](SceneObject& o) {
-            const Canvas* c = findExactly<Canvas>(o);
-            if (!c || !c->enabled() || !c->isRoot()) return;
-            Transform& t = o.transform();
-            t.setPosition({at.x, at.y, 0});
-            t.setEulerAngles({0, 0, 0});
-            Vec3 parent = o.parent() ? o.parent()->transform().lossyScale() : Vec3{1, 1, 1};
-            auto over = [&](float p) { return p != 0 ? unitsPerPixel / p : unitsPerPixel; };
-            t.setLocalScale({over(parent.x), over(parent.y), over(parent.z)});
-        },
-        false);
+    // No root canvas lies above another, so the order they are placed in makes no difference.
+    for (const Canvas* c : canvases_) {
+        if (!counts(*c) || !c->isRoot() || !reached(c->object())) continue;
+        SceneObject& o = c->object();
+        Transform& t = o.transform();
+        t.setPosition({at.x, at.y, 0});
+        t.setEulerAngles({0, 0, 0});
+        Vec3 parent = o.parent() ? o.parent()->transform().lossyScale() : Vec3{1, 1, 1};
+        auto over = [&](float p) { return p != 0 ? unitsPerPixel / p : unitsPerPixel; };
+        t.setLocalScale({over(parent.x), over(parent.y), over(parent.z)});
+    }
 }
 
 std::vector<UiSystem::Batch> UiSystem::collect() const {
     std::vector<Batch> batches;
-    std::function<void(SceneObject&, std::optional<std::size_t>)> walk =
-        [&](SceneObject& o, std::optional<std::size_t> batch) {
-            if (o.markedForDestroy() || !o.activeInHierarchy()) return;
-            if (const Canvas* c = findExactly<Canvas>(o)) {
-                if (!c->enabled()) return;  // a switched-off canvas hides all it holds
-                batches.push_back({c, c->sortingOrder, {}});
-                batch = batches.size() - 1;
+    if (std::none_of(canvases_.begin(), canvases_.end(),
+                     [&](const Canvas* c) { return counts(*c) && reached(c->object()); }))
+        return batches;
+    // Depth first with an explicit stack, each object with the batch it draws in (none above
+    // the first canvas).
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::pair<SceneObject*, std::size_t>> stack;
+    const std::vector<SceneObject*> roots = engine().roots();
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r)
+        stack.emplace_back(*r, kNone);
+    while (!stack.empty()) {
+        auto [o, batch] = stack.back();
+        stack.pop_back();
+        if (o->markedForDestroy() || !o->activeInHierarchy()) continue;
+        if (const Canvas* c = findExactly<Canvas>(*o)) {
+            if (!c->enabled()) continue;  // a switched-off canvas hides all it holds
+            batches.push_back({c, c->sortingOrder, {}});
+            batch = batches.size() - 1;
+        }
+        if (batch != kNone)
+            for (const auto& c : o->components()) {
+                // The UI's graphics are images and texts.
+                const Graphic* g = exactly<Image>(*c);
+                if (!g) g = exactly<Text>(*c);
+                if (g && g->enabled() && !c->markedForDestroy())
+                    batches[batch].graphics.push_back(const_cast<Graphic*>(g));
             }
-            if (batch)
-                for (const auto& c : o.components()) {
-                    // The UI's graphics are images and texts.
-                    const Graphic* g = exactly<Image>(*c);
-                    if (!g) g = exactly<Text>(*c);
-                    if (g && g->enabled() && !c->markedForDestroy())
-                        batches[*batch].graphics.push_back(const_cast<Graphic*>(g));
-                }
-            for (SceneObject* child : o.children())
-                walk(*child, batch);
-        };
-    for (SceneObject* root : engine().roots())
-        walk(*root, std::nullopt);
+        for (std::size_t i = o->childCount(); i-- > 0;)
+            stack.emplace_back(&o->child(i), batch);
+    }
     std::stable_sort(batches.begin(), batches.end(),
                      [](const Batch& a, const Batch& b) { return a.order < b.order; });
     return batches;

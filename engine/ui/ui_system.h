@@ -81,10 +81,19 @@ public:
     void dispatchUiEvents() override;
     /// Places the new scene's canvases before its scripts first run.
     void sceneLoaded(const std::string& name) override;
+    void componentAdded(Component& component) override;
+    void componentDestroyed(Component& component) override;
+    /// Whether any object's canvas (its first) is enabled: without one, nothing is drawn with
+    /// a canvas.
+    bool anyCanvasEnabled() const;
 
 private:
     struct Batch;
     std::vector<Batch> collect() const;
+    /// The canvas is its object's first and enabled.
+    static bool counts(const Canvas& canvas);
+    /// The object is one that a walk of the loaded scenes' active objects reaches.
+    bool reached(const SceneObject& object) const;
     void press(Vec2 screen);
     void release(Vec2 screen, bool cancelled);
     void drag(Vec2 screen);
@@ -96,6 +105,8 @@ private:
                  Vec2 screen);
     void invokeAll(std::vector<Binding> bindings);
 
+    // Every Canvas component, so that the frame need not search the hierarchy for them.
+    std::vector<const Canvas*> canvases_;
     Ref<SceneObject> selection_;
     Ref<Button> pressedButton_;
     Ref<EventRelay> pressedRelay_;

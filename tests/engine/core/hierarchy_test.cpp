@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/camera.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
@@ -56,6 +60,94 @@ TEST_F(HierarchyTest, WorldTransformComposesParents) {
     expectNear(child.transform().localPosition(), {0, 1, 0});
     child.transform().setEulerAngles({0, 0, 45});
     expectNear(child.transform().localEulerAngles(), {0, 0, 315});
+}
+
+// The world matrix worked out afresh from every level's own values, to compare with what the
+// transform keeps between reads.
+Mat4 composed(const SceneObject& o) {
+    const Transform& t = o.transform();
+    const Mat4 local =
+        Mat4::trs(t.localPosition(), Quat::fromEuler(t.localEulerAngles()), t.localScale());
+    return o.parent() ? composed(*o.parent()) * local : local;
+}
+
+void expectSameMatrix(const Mat4& a, const Mat4& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << "row " << r << ", column " << c;
+}
+
+TEST_F(HierarchyTest, WorldMatricesFollowEveryChangeAboveAndBelow) {
+    auto& top = e.createObject("Top");
+    auto& middle = e.createObject("Middle", &top);
+    auto& leaf = e.createObject("Leaf", &middle);
+    auto& other = e.createObject("Other");
+    other.transform().setLocalPosition({-4, 2, 0});
+    other.transform().setLocalEulerAngles({0, 0, 45});
+    other.transform().setLocalScale({3, 3, 1});
+    leaf.transform().setLocalPosition({1, 1, 0});
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"top moves",
+         [&] {
+             top.transform().setLocalPosition({5, 0, 0});
+         }},
+        {"middle turns",
+         [&] {
+             middle.transform().setLocalEulerAngles({0, 0, 90});
+         }},
+        {"top scales",
+         [&] {
+             top.transform().setLocalScale({2, 0.5f, 1});
+         }},
+        {"middle is placed in the world",
+         [&] {
+             middle.transform().setPosition({0, -3, 1});
+         }},
+        {"top turns about the world",
+         [&] {
+             top.transform().rotate({0, 0, 30}, Space::World);
+         }},
+        {"middle turns by a quaternion",
+         [&] {
+             middle.transform().setLocalRotation(Quat::fromEuler({10, 0, 20}));
+         }},
+        {"leaf moves to another parent, keeping local values",
+         [&] { leaf.setParent(&other, false); }},
+        {"the new parent moves",
+         [&] {
+             other.transform().setLocalPosition({7, 7, 0});
+         }},
+        {"leaf moves back, keeping its world pose", [&] { leaf.setParent(&middle, true); }},
+        {"the old parent moves",
+         [&] {
+             other.transform().setLocalPosition({0, 0, 0});
+         }},
+        {"leaf becomes a root", [&] { leaf.setParent(nullptr, false); }},
+        {"the same value again",
+         [&] {
+             top.transform().setLocalPosition({5, 0, 0});
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // Read first, so that each change meets matrices already worked out.
+        for (SceneObject* o : {&top, &middle, &leaf, &other})
+            o->transform().localToWorld();
+        const Vec3 leafWorld = leaf.transform().position();
+        change.apply();
+        for (SceneObject* o : {&top, &middle, &leaf, &other}) {
+            SCOPED_TRACE(o->name());
+            expectSameMatrix(o->transform().localToWorld(), composed(*o));
+            expectNear(o->transform().position(), composed(*o).translation());
+        }
+        if (std::string(change.what).find("keeping its world") != std::string::npos)
+            expectNear(leaf.transform().position(), leafWorld);
+    }
 }
 
 TEST_F(HierarchyTest, ReparentingKeepsTheWorldPose) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/tween/easing.h"
 #include "engine/ui/ui_tweens.h"
@@ -37,6 +39,66 @@ TEST_F(UiRectTest, RootCanvasesFollowTheMainCamera) {
     EXPECT_EQ(canvas.get<RectTransform>().size(), (Vec2{1920, 1080}));
     expectNear(nested.transform().position(), {5, -2, 0});
     EXPECT_EQ(nested.transform().localScale(), (Vec3{1, 1, 1})) << "nested canvases stay put";
+}
+
+TEST_F(UiRectTest, OnlyTheRootCanvasesOfActiveObjectsAreKeptOnTheCamera) {
+    const Vec3 away{50, 50, 0};
+    auto canvasAt = [&](const std::string& name, SceneObject* parent = nullptr) -> SceneObject& {
+        SceneObject& o = e.createObject(name, parent);
+        o.add<Canvas>();
+        o.transform().setPosition(away);
+        return o;
+    };
+    SceneObject& hidden = e.createObject("Hidden");
+    hidden.setActive(false);
+    SceneObject& underHidden = canvasAt("UnderHidden", &hidden);
+    SceneObject& switchedOff = canvasAt("SwitchedOff");
+    switchedOff.get<Canvas>().setEnabled(false);
+    SceneObject& plain = canvasAt("Plain");
+    SceneObject& removed = canvasAt("Removed");
+    e.destroy(removed.get<Canvas>());
+    e.runFrame();  // the destroyed canvas component goes at the end of the frame
+    removed.transform().setPosition(away);
+    plain.transform().setPosition(away);
+    SceneObject& later = canvasAt("MadeAfterAFrame");
+    SceneObject& going = canvasAt("Going");  // marked now, destroyed at the end of the frame
+    e.destroy(going);
+    ui.layoutCanvases();
+
+    struct Case {
+        SceneObject* object;
+        bool placed;
+    };
+    for (const Case& c : std::vector<Case>{{&underHidden, false},
+                                           {&switchedOff, false},
+                                           {&going, false},
+                                           {&removed, false},
+                                           {&plain, true},
+                                           {&later, true}}) {
+        SCOPED_TRACE(c.object->name());
+        EXPECT_EQ(c.object->transform().position(), (c.placed ? Vec3{0, 0, 0} : away));
+    }
+    // Shown again, the canvas under the hidden object is placed with the others.
+    hidden.setActive(true);
+    ui.layoutCanvases();
+    EXPECT_EQ(underHidden.transform().position(), (Vec3{0, 0, 0}));
+}
+
+TEST(UiCanvasesTest, CanvasesMadeBeforeTheUiModuleAreFound) {
+    Engine e;
+    e.log().setEcho(false);
+    SceneObject& camera = e.createObject("Main Camera");
+    camera.setTag("MainCamera");
+    camera.add<Camera>();
+    camera.transform().setPosition({2, 1, -10});
+    SceneObject& canvas = e.createObject("Canvas");
+    canvas.add<Canvas>();
+    UiSystem& ui = e.addModule<UiSystem>();
+    EXPECT_TRUE(ui.anyCanvasEnabled());
+    ui.layoutCanvases();
+    EXPECT_EQ(canvas.transform().position(), (Vec3{2, 1, 0}));
+    canvas.get<Canvas>().setEnabled(false);
+    EXPECT_FALSE(ui.anyCanvasEnabled());
 }
 
 // Notes its object's world position when it is enabled, as a hint does that glides to a point.
