@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string_view>
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
 #include "engine/render/png_check.h"
+#include "engine/render/png_decode.h"
 
 namespace engine {
 namespace {
@@ -139,49 +139,108 @@ const SdlPainter::Picture& SdlPainter::placeholderPicture() {
     return placeholderPicture_;
 }
 
-SdlPainter::Picture SdlPainter::decode(const SpriteAsset& sprite) {
+struct SdlPainter::PictureFile {
+    std::string error;  // why the file cannot be used; empty when it can
+    DecodedPng png;     // the pixels, when decodePng decoded them
+    // The file, kept for the image library when decodePng leaves the picture to it (kinds the
+    // asset build does not write).
+    std::vector<std::uint8_t> bytes;
+};
+
+SdlPainter::PictureFile SdlPainter::readPicture(const std::string& path) {
+    PictureFile file;
+    try {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        file.bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        if (size < 0 || !in.seekg(0) ||
+            !in.read(reinterpret_cast<char*>(file.bytes.data()), size)) {
+            file.bytes = {};
+            file.error = "the file cannot be read";
+            return file;
+        }
+        if (!checkPng(file.bytes, file.error)) return file;
+        if (file.bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+            file.error = "the file is too large";
+            return file;
+        }
+        if (decodePng(file.bytes, file.png, file.error) != PngDecode::Unsupported) file.bytes = {};
+    } catch (const std::bad_alloc&) {
+        file = {};
+        file.error = "the picture is too large to decode";
+    }
+    return file;
+}
+
+namespace {
+
+// Whether every pixel of a 32-bit surface has full alpha.
+bool allOpaque(SDL_Surface* s) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format)) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    const Uint32 alphaMask = s->format->Amask;
+    for (int y = 0; opaque && y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; opaque && x < s->w; ++x)
+            opaque = (row[x] & alphaMask) == alphaMask;
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
+
+SdlPainter::Picture SdlPainter::makePicture(const SpriteAsset& sprite, PictureFile& file) {
     Picture pic;
     auto refuse = [&](const std::string& why) {
         log_.error("cannot load the picture of sprite '" + sprite.name + "' from " + sprite.path +
                    ": " + why);
         return pic;
     };
-    std::ifstream in(sprite.path, std::ios::binary);
-    if (!in) return refuse("the file cannot be read");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    std::string why;
-    if (!checkPng(bytes, why)) return refuse(why);
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return refuse("the file is too large");
-    SDL_Surface* s = IMG_LoadTyped_RW(
-        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG");
-    if (!s) return refuse(IMG_GetError());
-    // Decoded pictures are opaque when every pixel has full alpha (the SVG rasteriser always
-    // writes an alpha channel, so the file's colour type does not tell).
-    bool opaque = !SDL_ISPIXELFORMAT_ALPHA(s->format->format);
-    if (!opaque && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
-        opaque = true;
-        const Uint32 alphaMask = s->format->Amask;
-        for (int y = 0; opaque && y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                              y * s->pitch);
-            for (int x = 0; x < s->w; ++x)
-                if ((row[x] & alphaMask) != alphaMask) {
-                    opaque = false;
-                    break;
-                }
+    if (!file.error.empty()) return refuse(file.error);
+    if (const DecodedPng& png = file.png; png.pixels) {
+        // The texture takes the decoded rows as they are. Pictures without alpha get a full
+        // alpha channel rather than a texture format without one: the GL renderer then draws
+        // every picture with one shader program (a format without alpha needs a program of its
+        // own, which a software GL driver compiles at the first frame that draws one), and GL
+        // stores R, G, B, A bytes without reordering them (B, G, R costs five times as much to
+        // upload). Drawn, the pixels are the same.
+        const Uint32 format = SDL_PIXELFORMAT_RGBA32;
+        const int w = static_cast<int>(png.width), h = static_cast<int>(png.height);
+        pic.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (pic.texture && SDL_UpdateTexture(pic.texture, nullptr, png.pixels.get(),
+                                             static_cast<int>(png.pitch())) != 0) {
+            SDL_DestroyTexture(pic.texture);
+            pic.texture = nullptr;
         }
-        SDL_UnlockSurface(s);
+        pic.width = w;
+        pic.height = h;
+        pic.opaque = png.opaque;
+        file.png = {};
+    } else {
+        SDL_Surface* s = IMG_LoadTyped_RW(
+            SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size())), 1, "PNG");
+        file.bytes = {};
+        if (!s) return refuse(IMG_GetError());
+        // Decoded pictures are opaque when every pixel has full alpha (the file's colour type
+        // does not tell).
+        pic.opaque = allOpaque(s);
+        pic.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        pic.width = s->w;
+        pic.height = s->h;
+        SDL_FreeSurface(s);
     }
-    pic.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    pic.width = s->w;
-    pic.height = s->h;
-    pic.opaque = opaque;
-    SDL_FreeSurface(s);
     if (!pic.texture) return refuse(SDL_GetError());
     SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(pic.texture, SDL_ScaleModeLinear);
     return pic;
+}
+
+SdlPainter::Picture SdlPainter::decode(const SpriteAsset& sprite) {
+    PictureFile file = readPicture(sprite.path);
+    return makePicture(sprite, file);
 }
 
 const SdlPainter::Picture& SdlPainter::picture(const Sprite& sprite) {

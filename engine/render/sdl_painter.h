@@ -67,6 +67,11 @@ private:
     };
     void modulate(const Picture& picture, SDL_Color colour, SDL_BlendMode blend);
     const Picture& picture(const Sprite& sprite);
+    struct PictureFile;
+    /// A picture's file read and decoded; touches nothing of the painter's, so any thread may.
+    static PictureFile readPicture(const std::string& path);
+    /// The texture of a picture read by readPicture (on the renderer's thread).
+    Picture makePicture(const SpriteAsset& sprite, PictureFile& file);
     Picture decode(const SpriteAsset& sprite);
     SDL_Texture* whiteTexture();
     const Picture& placeholderPicture();
