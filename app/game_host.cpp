@@ -84,6 +84,12 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     game::resetStatics();
     registerEverything();
     engine_.random().seed(options_.seed);
+    // The audio device opens beside everything else that starts (it mostly waits), from here on.
+    std::unique_ptr<engine::AudioBackend> backend;
+    if (options_.headless)
+        backend = std::make_unique<engine::NullAudioBackend>(engine_.clock());
+    else
+        backend = engine::openAudioBackendInBackground(engine_);
     // Content comes first: its build settings configure the device and the advertising network.
     content_ = &engine_.addModule<engine::Content>(options_.assets);
     content_->assets().setClipLoader([](const fs::path& file, const std::string& name) {
@@ -122,11 +128,6 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     engine_.addModule<engine::Physics3D>();
     engine_.addModule<engine::Physics2D>();
     engine_.addModule<engine::TweenSystem>();
-    std::unique_ptr<engine::AudioBackend> backend;
-    if (options_.headless)
-        backend = std::make_unique<engine::NullAudioBackend>(engine_.clock());
-    else
-        backend = engine::openAudioBackend(engine_);
     audio_ = &engine_.addModule<engine::Audio>(std::move(backend));
 
     content_->registerScenes();

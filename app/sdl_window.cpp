@@ -19,6 +19,7 @@
 #include "app/advert_card.h"
 #include "app/game_host.h"
 #include "app/sdl_input.h"
+#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
@@ -80,20 +81,27 @@ bool openDisplay() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    // Set before the game host starts opening the audio device beside the main thread: SDL's
+    // hints are not to be changed while another thread reads them.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     return true;
 }
 
 int runWindow(GameHost& host, const WindowOptions& options) {
     const auto started = Clock::now();
     engine::Log& log = host.engine().log();
+    // SDL is not quit while the audio device may still be opening beside this thread.
+    auto quit = [&host] {
+        (void)host.audio().backend().name();
+        SDL_Quit();
+    };
     if (!openDisplay()) {
         std::cerr << kNoDisplay << "\n";
-        SDL_Quit();
+        quit();
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window =
@@ -101,7 +109,7 @@ int runWindow(GameHost& host, const WindowOptions& options) {
                          options.width, options.height, flags);
     if (!window) {
         log.error(std::string("cannot open a window: ") + SDL_GetError());
-        SDL_Quit();
+        quit();
         return 1;
     }
     SDL_Renderer* renderer =
@@ -110,7 +118,7 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     if (!renderer) {
         log.error(std::string("cannot draw in the window: ") + SDL_GetError());
         SDL_DestroyWindow(window);
-        SDL_Quit();
+        quit();
         return 1;
     }
     SDL_RendererInfo info{};
@@ -183,7 +191,7 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     SDL_DestroyWindow(window);
     TTF_Quit();
     IMG_Quit();
-    SDL_Quit();
+    quit();
     return 0;
 }
 

@@ -40,6 +40,10 @@ private:
 /// SDL2_mixer on the default audio device; without a device, one warning line and the null
 /// backend. Never fails.
 std::unique_ptr<AudioBackend> openAudioBackend(Engine& engine);
+/// The same, with the device opened on a thread of its own while the caller goes on (bringing up
+/// the window, loading the first scene); the backend's first use waits for it. The caller must
+/// not initialise or quit SDL subsystems or set SDL hints until then.
+std::unique_ptr<AudioBackend> openAudioBackendInBackground(Engine& engine);
 
 /// Registers AudioSource for content.
 void registerAudioTypes();
