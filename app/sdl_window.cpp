@@ -92,7 +92,7 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     engine::Log& log = host.engine().log();
     // SDL is not quit while the audio device may still be opening beside this thread.
     auto quit = [&host] {
-        (void)host.audio().backend().name();
+        engine::settleAudioBackend(host.audio().backend());
         SDL_Quit();
     };
     if (!openDisplay()) {
@@ -182,7 +182,8 @@ int runWindow(GameHost& host, const WindowOptions& options) {
             if (device.keepScreenAwake()) SDL_DisableScreenSaver();
             if (device.quitRequested() || (options.maxFrames > 0 && frame >= options.maxFrames))
                 running = false;
-            std::this_thread::sleep_until(now + period);
+            // The last frame is not slept out: nothing follows it to pace.
+            if (running) std::this_thread::sleep_until(now + period);
         }
         host.render().setPainter(nullptr);
         host.input().useSource<engine::ScriptedInput>();

@@ -1,6 +1,10 @@
 #include "engine/audio/audio.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/audio/null_audio_backend.h"
@@ -33,17 +37,16 @@ std::unique_ptr<AudioBackend> mixerOrSilence(Engine& engine, std::unique_ptr<Sdl
     return std::make_unique<NullAudioBackend>(engine.clock());
 }
 
-// Opening the device takes long and mostly waits (SDL's ALSA driver sleeps a tenth of a second
-// before its first scan of the devices), so it runs beside the start of the window. Every call
-// first waits for the opening and then goes to the backend it gave, the mixer's or the null one.
+// Opening the device takes long and mostly waits, so it runs beside the start of the window.
+// Every call first waits for the opening's answer and then goes to the backend it gave, the
+// mixer's or the null one. After a failure the thread goes on to quit SDL's audio subsystem,
+// which in SDL's ALSA driver waits up to a tenth of a second for its device-watching thread:
+// nothing waits for that but settle().
 class BackgroundOpenedBackend final : public AudioBackend {
 public:
     explicit BackgroundOpenedBackend(Engine& engine)
-        : engine_(engine),
-          opener_([this] { mixer_ = SdlMixerBackend::open(engine_.log(), &why_); }) {}
-    ~BackgroundOpenedBackend() override {
-        if (opener_.joinable()) opener_.join();
-    }
+        : engine_(engine), opener_([this] { open(); }) {}
+    ~BackgroundOpenedBackend() override { settle(); }
 
     const char* name() const override { return opened().name(); }
     void play(AudioSourceId source, const AudioClip& clip, bool loop, float volume) override {
@@ -59,20 +62,42 @@ public:
     bool isPlaying(AudioSourceId source) const override { return opened().isPlaying(source); }
     void release(AudioSourceId source) override { opened().release(source); }
 
+    void settle() {
+        if (opener_.joinable()) opener_.join();
+    }
+
 private:
+    void open() {
+        std::string why;
+        bool quitAudio = false;
+        auto mixer = SdlMixerBackend::openLeavingAudio(engine_.log(), &why, quitAudio);
+        {
+            std::lock_guard lock(mutex_);
+            mixer_ = std::move(mixer);
+            why_ = std::move(why);
+            answered_ = true;
+        }
+        answer_.notify_all();
+        if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
     AudioBackend& opened() const {
         if (!backend_) {
-            opener_.join();
+            std::unique_lock lock(mutex_);
+            answer_.wait(lock, [this] { return answered_; });
             backend_ = mixerOrSilence(engine_, std::move(mixer_), why_);
         }
         return *backend_;
     }
 
     Engine& engine_;
-    // Written by the opening thread only, taken once it has been joined.
+    mutable std::mutex mutex_;
+    mutable std::condition_variable answer_;
+    // The opening thread's answer, under mutex_.
+    bool answered_ = false;
     mutable std::unique_ptr<SdlMixerBackend> mixer_;
     std::string why_;
-    mutable std::thread opener_;
+    std::thread opener_;
     mutable std::unique_ptr<AudioBackend> backend_;
 };
 
@@ -86,6 +111,10 @@ std::unique_ptr<AudioBackend> openAudioBackend(Engine& engine) {
 
 std::unique_ptr<AudioBackend> openAudioBackendInBackground(Engine& engine) {
     return std::make_unique<BackgroundOpenedBackend>(engine);
+}
+
+void settleAudioBackend(AudioBackend& backend) {
+    if (auto* background = dynamic_cast<BackgroundOpenedBackend*>(&backend)) background->settle();
 }
 
 void registerAudioTypes() {

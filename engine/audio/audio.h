@@ -41,9 +41,12 @@ private:
 /// backend. Never fails.
 std::unique_ptr<AudioBackend> openAudioBackend(Engine& engine);
 /// The same, with the device opened on a thread of its own while the caller goes on (bringing up
-/// the window, loading the first scene); the backend's first use waits for it. The caller must
-/// not initialise or quit SDL subsystems or set SDL hints until then.
+/// the window, loading the first scene); the backend's first use waits for its answer. The
+/// caller sets no SDL hints and quits no SDL subsystem before settleAudioBackend.
 std::unique_ptr<AudioBackend> openAudioBackendInBackground(Engine& engine);
+/// Waits until a backend from openAudioBackendInBackground is done with SDL's subsystems (before
+/// SDL_Quit); nothing for any other backend.
+void settleAudioBackend(AudioBackend& backend);
 
 /// Registers AudioSource for content.
 void registerAudioTypes();

@@ -30,6 +30,15 @@ int mixerVolume(float volume) {
 SdlMixerBackend::SdlMixerBackend(Log& log) : log_(log) {}
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(Log& log, std::string* error) {
+    bool quitAudio = false;
+    auto backend = openLeavingAudio(log, error, quitAudio);
+    if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return backend;
+}
+
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::openLeavingAudio(Log& log, std::string* error,
+                                                                   bool& quitAudio) {
+    quitAudio = false;
     auto fail = [&](const char* step) -> std::unique_ptr<SdlMixerBackend> {
         if (error) *error = std::string(step) + ": " + SDL_GetError();
         return nullptr;
@@ -38,9 +47,8 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(Log& log, std::string* er
     // No changes allowed: the device runs in the clip format, converted by SDL where the
     // hardware differs, so clips go to the mixer as they are.
     if (Mix_OpenAudioDevice(kClipSampleRate, AUDIO_S16SYS, kClipChannels, 1024, nullptr, 0) != 0) {
-        auto result = fail("SDL2_mixer");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return result;
+        quitAudio = true;
+        return fail("SDL2_mixer");
     }
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(log));
     backend->channelGeneration_.assign(

@@ -26,6 +26,11 @@ public:
     /// Opens the default audio device in the clip format (the mixer converts for the device).
     /// Null, with `error` set, when there is no device.
     static std::unique_ptr<SdlMixerBackend> open(Log& log, std::string* error);
+    /// The same, except that a failure may leave SDL's audio subsystem initialised, with
+    /// `quitAudio` set: the caller quits it when it suits (SDL's ALSA driver takes up to a
+    /// tenth of a second to).
+    static std::unique_ptr<SdlMixerBackend> openLeavingAudio(Log& log, std::string* error,
+                                                             bool& quitAudio);
     ~SdlMixerBackend() override;
     SdlMixerBackend(const SdlMixerBackend&) = delete;
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
