@@ -37,18 +37,21 @@ std::vector<std::int16_t> convertRaw(const Uint8* data, std::size_t bytes, SDL_A
     const std::size_t frame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) *
                               static_cast<std::size_t>(channels);
     bytes -= frame ? bytes % frame : 0;
+    if (built == 0) {
+        // Already in the clip format (as the game's own sounds are): one copy, no staging.
+        std::vector<std::int16_t> samples(bytes / sizeof(std::int16_t));
+        if (!samples.empty()) std::memcpy(samples.data(), data, samples.size() * 2);
+        return samples;
+    }
     std::vector<Uint8> buffer(bytes * static_cast<std::size_t>(cvt.len_mult));
     if (bytes) std::memcpy(buffer.data(), data, bytes);
-    std::size_t outBytes = bytes;
-    if (built == 1) {
-        cvt.buf = buffer.data();
-        cvt.len = static_cast<int>(bytes);
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            setError(error, std::string("cannot convert the samples: ") + SDL_GetError());
-            return {};
-        }
-        outBytes = static_cast<std::size_t>(cvt.len_cvt);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        setError(error, std::string("cannot convert the samples: ") + SDL_GetError());
+        return {};
     }
+    const auto outBytes = static_cast<std::size_t>(cvt.len_cvt);
     std::vector<std::int16_t> samples(outBytes / sizeof(std::int16_t));
     if (!samples.empty()) std::memcpy(samples.data(), buffer.data(), samples.size() * 2);
     return samples;
