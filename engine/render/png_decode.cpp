@@ -1,147 +1,185 @@
 #include "engine/render/png_decode.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <bit>
-#include <csetjmp>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace engine {
 namespace {
 
-// libpng reports errors by a long jump back to the setjmp of the function that called it; the
-// functions that call libpng below hold nothing that needs destroying, so the jump skips nothing.
-struct Source {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0, at = 0;
-    char error[200] = "";
-};
+constexpr std::size_t kSignature = 8;
 
-void readBytes(png_structp png, png_bytep out, std::size_t n) {
-    auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (n > source->size - source->at) png_error(png, "the picture data ends early");
-    std::memcpy(out, source->data + source->at, n);
-    source->at += n;
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
 }
 
-void onError(png_structp png, png_const_charp message) {
-    auto* source = static_cast<Source*>(png_get_error_ptr(png));
-    std::snprintf(source->error, sizeof source->error, "%s", message);
-    png_longjmp(png, 1);
+int paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-void onWarning(png_structp, png_const_charp) {}
-
-bool readHeader(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_info(png, info);
-    return true;
+// Undoes a row's filter: out[i] = raw[i] + the filter's prediction from the pixel to the left
+// (out[i - bpp]) and the row above (prior, null for the first row). `out` may start before `raw`
+// in the same buffer: each raw byte is read before out overwrites it.
+bool unfilter(std::uint8_t filter, const std::uint8_t* raw, std::uint8_t* out,
+              const std::uint8_t* prior, std::size_t n, std::size_t bpp) {
+    switch (filter) {
+        case 0:
+            std::memmove(out, raw, n);
+            return true;
+        case 1:
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<std::uint8_t>(raw[i] + (i >= bpp ? out[i - bpp] : 0));
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<std::uint8_t>(raw[i] + (prior ? prior[i] : 0));
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= bpp ? out[i - bpp] : 0, up = prior ? prior[i] : 0;
+                out[i] = static_cast<std::uint8_t>(raw[i] + (left + up) / 2);
+            }
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= bpp ? out[i - bpp] : 0, up = prior ? prior[i] : 0,
+                          corner = prior && i >= bpp ? prior[i - bpp] : 0;
+                out[i] = static_cast<std::uint8_t>(raw[i] + paeth(left, up, corner));
+            }
+            return true;
+        default:
+            return false;
+    }
 }
 
-// Widens one row of RGB pixels to RGBA with full alpha. `in` has a byte to spare
-// after the row, so each pixel is read as one 32-bit word.
+// Widens a row of RGB pixels to RGBA with full alpha, forwards: `out` may start before `in` in
+// the same buffer (each pixel is read before its wider copy is written).
 void widen(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+    std::uint32_t x = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        for (std::uint32_t x = 0; x < width; ++x) {
+        // A pixel read as one word takes a byte of the next: all but the last pixel.
+        for (; x + 1 < width; ++x) {
             std::uint32_t v;
             std::memcpy(&v, in + 3 * std::size_t(x), 4);
             v |= 0xff000000u;
             std::memcpy(out + 4 * std::size_t(x), &v, 4);
         }
-    } else {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            out[4 * x] = in[3 * x];
-            out[4 * x + 1] = in[3 * x + 1];
-            out[4 * x + 2] = in[3 * x + 2];
-            out[4 * x + 3] = 0xff;
-        }
+    }
+    for (; x < width; ++x) {
+        const std::uint8_t r = in[3 * std::size_t(x)], g = in[3 * std::size_t(x) + 1],
+                           b = in[3 * std::size_t(x) + 2];
+        out[4 * std::size_t(x)] = r;
+        out[4 * std::size_t(x) + 1] = g;
+        out[4 * std::size_t(x) + 2] = b;
+        out[4 * std::size_t(x) + 3] = 0xff;
     }
 }
 
-// Reads the rows into out.pixels; an RGB picture's rows pass through `scratch` (a row of three
-// bytes a pixel and one more), which costs a fraction of libpng's own filler transform.
-bool readRows(png_structp png, png_infop info, std::uint8_t* scratch, DecodedPng& out) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_update_info(png, info);
-    std::uint8_t* row = out.pixels.get();
-    const std::size_t pitch = out.pitch();
-    bool opaque = true;
-    for (std::uint32_t y = 0; y < out.height; ++y, row += pitch) {
-        if (scratch) {
-            png_read_row(png, scratch, nullptr);
-            widen(scratch, row, out.width);
-            continue;
-        }
-        png_read_row(png, row, nullptr);
-        // The alpha check reads the row while it is still in the cache.
-        for (std::size_t x = 3; opaque && x < pitch; x += 4)
-            opaque = row[x] == 0xff;
-    }
-    out.opaque = opaque;
-    return true;
-}
-
-struct Reader {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(d); }
 };
 
 }  // namespace
 
 PngDecode decodePng(std::span<const std::uint8_t> bytes, DecodedPng& out, std::string& error) {
-    Source source;
-    source.data = bytes.data();
-    source.size = bytes.size();
-    Reader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
-    if (!reader.png || !(reader.info = png_create_info_struct(reader.png))) {
-        error = "out of memory";
+    auto fail = [&](const char* why) {
+        out.pixels.reset();
+        error = why;
         return PngDecode::Failed;
-    }
-    png_set_read_fn(reader.png, &source, readBytes);
-    // Every chunk's CRC covers its compressed bytes, so zlib's own checksum of the inflated data
-    // finds nothing more; computing it was an eighth of a picture's decoding.
-    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    if (!readHeader(reader.png, reader.info)) {
-        error = source.error;
-        return PngDecode::Failed;
-    }
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    png_get_IHDR(reader.png, reader.info, &width, &height, &depth, &colour, &interlace, nullptr,
-                 nullptr);
-    const bool rgb = colour == PNG_COLOR_TYPE_RGB, rgba = colour == PNG_COLOR_TYPE_RGB_ALPHA;
-    if (depth != 8 || (!rgb && !rgba) || interlace != PNG_INTERLACE_NONE ||
-        png_get_valid(reader.png, reader.info, PNG_INFO_tRNS))
+    };
+    if (bytes.size() < kSignature + 25 || std::memcmp(&bytes[kSignature + 4], "IHDR", 4) != 0 ||
+        be32(&bytes[kSignature]) != 13)
+        return fail("the picture has no IHDR chunk first");
+    const std::uint8_t* ihdr = &bytes[kSignature + 8];
+    const std::uint32_t width = be32(ihdr), height = be32(ihdr + 4);
+    const std::uint8_t depth = ihdr[8], colour = ihdr[9];
+    const bool rgb = colour == 2, rgba = colour == 6;
+    if (depth != 8 || (!rgb && !rgba) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0)
         return PngDecode::Unsupported;
+    if (width == 0 || height == 0) return fail("the picture has no pixels");
+
+    // The compressed data: the IDAT chunks' contents, in one piece (a copy only when the file
+    // splits it over several chunks).
+    const std::uint8_t* data = nullptr;
+    std::size_t dataSize = 0;
+    std::vector<std::uint8_t> joined;
+    int idats = 0;
+    for (std::size_t at = kSignature; bytes.size() - at >= 12;) {
+        const std::size_t length = be32(&bytes[at]);
+        if (length > bytes.size() - at - 12) return fail("a chunk runs past the end of the file");
+        const std::uint8_t* type = &bytes[at + 4];
+        if (std::memcmp(type, "tRNS", 4) == 0) return PngDecode::Unsupported;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (++idats == 2) joined.assign(data, data + dataSize);
+            if (idats >= 2) joined.insert(joined.end(), type + 4, type + 4 + length);
+            data = type + 4;
+            dataSize = length;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + length;
+    }
+    if (idats == 0) return fail("the picture has no IDAT chunk");
+    if (idats >= 2) {
+        data = joined.data();
+        dataSize = joined.size();
+    }
+
+    const std::size_t bpp = rgb ? 3 : 4, rawRow = std::size_t(width) * bpp + 1;
     out.width = width;
     out.height = height;
-    if (height > SIZE_MAX / out.pitch()) {
-        error = "the picture is too large to decode";
-        return PngDecode::Failed;
+    const std::size_t pitch = out.pitch();
+    if (width > (SIZE_MAX - 1) / 4 || height > SIZE_MAX / (pitch + 1))
+        return fail("the picture is too large to decode");
+    // One buffer holds both the inflated rows (a filter byte and bpp bytes a pixel) and, over
+    // them as the rows are undone in order, the RGBA rows: RGBA rows start at the buffer's
+    // start, before their inflated rows (a byte per row more); RGB rows are inflated into its
+    // end, behind the wider RGBA rows that replace them.
+    const std::size_t size = pitch * height + (rgba ? height : 0);
+    out.pixels.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!out.pixels) return fail("the picture is too large to decode");
+    std::uint8_t* const buffer = out.pixels.get();
+    std::uint8_t* const raw = buffer + (size - rawRow * height);
+
+    Decompressor inflater;
+    if (!inflater.d) return fail("out of memory");
+    switch (libdeflate_zlib_decompress(inflater.d, data, dataSize, raw, rawRow * height, nullptr)) {
+        case LIBDEFLATE_SUCCESS:
+            break;
+        case LIBDEFLATE_SHORT_OUTPUT:
+            return fail("the picture data ends early");
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            return fail("the picture data is longer than the picture");
+        default:
+            return fail("the picture data is damaged");
     }
-    // Not value-initialised: every byte is written by the rows.
-    out.pixels.reset(new (std::nothrow) std::uint8_t[out.pitch() * height]);
-    if (!out.pixels) {
-        error = "the picture is too large to decode";
-        return PngDecode::Failed;
-    }
-    std::unique_ptr<std::uint8_t[]> scratch;
-    if (rgb) {
-        scratch.reset(new (std::nothrow) std::uint8_t[std::size_t(width) * 3 + 1]);
-        if (!scratch) {
-            error = "the picture is too large to decode";
-            return PngDecode::Failed;
+
+    // An RGB row is undone in place, kept as the next row's prior, then widened.
+    std::vector<std::uint8_t> prior(rgb ? rawRow - 1 : 0);
+    bool opaque = true;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* const in = raw + rawRow * y;
+        std::uint8_t* const row = buffer + pitch * y;
+        const std::uint8_t filter = in[0];
+        if (rgba) {
+            if (!unfilter(filter, in + 1, row, y ? row - pitch : nullptr, pitch, 4))
+                return fail("a row has an unknown filter");
+            for (std::size_t x = 3; opaque && x < pitch; x += 4)
+                opaque = row[x] == 0xff;
+        } else {
+            if (!unfilter(filter, in + 1, in + 1, y ? prior.data() : nullptr, rawRow - 1, 3))
+                return fail("a row has an unknown filter");
+            std::memcpy(prior.data(), in + 1, rawRow - 1);
+            widen(in + 1, row, width);
         }
     }
-    if (!readRows(reader.png, reader.info, scratch.get(), out)) {
-        out.pixels.reset();
-        error = source.error;
-        return PngDecode::Failed;
-    }
+    out.opaque = opaque;
     return PngDecode::Decoded;
 }
 

@@ -31,7 +31,7 @@ void append(png_structp png, png_bytep data, std::size_t n) {
 }
 
 // A 37 x 23 picture whose channels change from pixel to pixel and row to row, so that every
-// filter has something to predict, written with the options.
+// filter has something to predict, written with the options and its data split over chunks.
 std::vector<std::uint8_t> makePng(const Options& o) {
     const int w = 37, h = 23;
     const int channels = o.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4
@@ -40,8 +40,11 @@ std::vector<std::uint8_t> makePng(const Options& o) {
                                                               : 1;
     const int bytes = o.depth / 8;
     std::vector<std::uint8_t> pixels(std::size_t(w) * h * channels * bytes);
+    // Every third row has only a few values, where the Paeth predictor's ties fall.
+    const std::size_t rowBytes = std::size_t(w) * channels * bytes;
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<std::uint8_t>((i * 7919 + (i / 37) * 131) % 251);
+        pixels[i] = static_cast<std::uint8_t>((i * 7919 + (i / 37) * 131) %
+                                              ((i / rowBytes) % 3 == 0 ? 5 : 251));
     if (o.colour == PNG_COLOR_TYPE_PALETTE)
         for (auto& p : pixels)
             p %= 4;
@@ -66,6 +69,7 @@ std::vector<std::uint8_t> makePng(const Options& o) {
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_set_filter(png, PNG_FILTER_TYPE_BASE, o.filter);
+    png_set_compression_buffer_size(png, 256);  // the data over several IDAT chunks
     png_write_info(png, info);
     std::vector<png_bytep> rows(h);
     for (int y = 0; y < h; ++y)
