@@ -135,7 +135,8 @@ PngDecode decodePng(std::span<const std::uint8_t> bytes, DecodedPng& out, std::s
     out.width = width;
     out.height = height;
     const std::size_t pitch = out.pitch();
-    if (width > (SIZE_MAX - 1) / 4 || height > SIZE_MAX / (pitch + 1))
+    // The buffer, (pitch + 1) * height bytes, must fit a size_t (a 32-bit one too).
+    if (static_cast<std::size_t>(width) > (SIZE_MAX - 1) / 4 || height > SIZE_MAX / (pitch + 1))
         return fail("the picture is too large to decode");
     // One buffer holds both the inflated rows (a filter byte and bpp bytes a pixel) and, over
     // them as the rows are undone in order, the RGBA rows: RGBA rows start at the buffer's
