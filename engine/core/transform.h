@@ -4,6 +4,8 @@
 // be worked out again on the next read.
 #pragma once
 
+#include <cstring>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -45,10 +47,16 @@ public:
     Vec3 lossyScale() const;
 
     Mat4 localMatrix() const { return Mat4::trs(localPosition_, localRotation(), localScale_); }
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const { return worldMatrix(); }
+    /// The kept world matrix itself (localToWorld without the copy), for the frame's hot paths;
+    /// valid until this transform or one above it changes.
+    const Mat4& worldMatrix() const {
+        if (!worldValid_) rebuildWorld();
+        return world_;
+    }
     /// The inverse of localToWorld; identity when it cannot be inverted.
     Mat4 worldToLocal() const;
-    Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
+    Vec3 transformPoint(Vec3 local) const { return worldMatrix().transformPoint(local); }
     Vec3 inverseTransformPoint(Vec3 world) const { return worldToLocal().transformPoint(world); }
 
     /// Turns by Euler angles about the object's own axes (Self) or the world axes.
@@ -60,8 +68,16 @@ public:
 
 private:
     // Stores a value; when it differs (to the bit) the world matrices from here down are stale.
-    void assign(Vec3& field, Vec3 value, bool angles);
+    void assign(Vec3& field, Vec3 value, bool angles) {
+        if (std::memcmp(&field, &value, sizeof(Vec3)) == 0) return;
+        field = value;
+        if (angles) rotationValid_ = false;
+        if (worldValid_) worldChanged();
+    }
+    // Marks this world matrix and those below stale.
     void worldChanged();
+    void rebuildWorld() const;
+    void setPositionUnderParent(const SceneObject& parent, Vec3 world);
 
     // Whether every ancestor is unrotated, so world angles equal local ones.
     bool parentsUnrotated() const;
