@@ -8,6 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 
@@ -30,11 +31,41 @@ struct SpriteRect {
 };
 
 /// The sprite's rectangle around its pivot; empty (all zero) without a sprite.
-SpriteRect spriteRect(const Sprite& sprite);
+inline SpriteRect spriteRect(const Sprite& sprite) {
+    if (!sprite || !(sprite->pixelsPerUnit > 0)) return {};
+    const float w = sprite->widthPx / sprite->pixelsPerUnit;
+    const float h = sprite->heightPx / sprite->pixelsPerUnit;
+    return {{-sprite->pivot.x * w, -sprite->pivot.y * h},
+            {(1 - sprite->pivot.x) * w, (1 - sprite->pivot.y) * h}};
+}
 /// The four corners of `rect` in world space through the object's transform, in the order
 /// bottom-left, bottom-right, top-right, top-left of the texture.
 std::array<Vec3, 4> worldCorners(const Component& on, SpriteRect rect, bool flipX = false,
                                  bool flipY = false);
+/// The same through a world matrix: what `world.transformPoint` gives for each corner, to the
+/// bit, with the products shared between corners (the renderer does this for every sprite).
+inline std::array<Vec3, 4> worldCorners(const Mat4& world, SpriteRect r, bool flipX, bool flipY) {
+    // Mirroring about the pivot is a sign change in the sprite's own space.
+    const float sx = flipX ? -1.0f : 1.0f, sy = flipY ? -1.0f : 1.0f;
+    const float x[2] = {r.min.x * sx, r.max.x * sx}, y[2] = {r.min.y * sy, r.max.y * sy};
+    const auto& m = world.m;
+    // Row i of the matrix at (x, y, 0): m[i][0] x + m[i][1] y + m[i][2] 0 + m[i][3], summed in
+    // that order as transformPoint does.
+    float ax[3][2], ay[3][2], az[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            ax[i][k] = m[i][0] * x[k];
+            ay[i][k] = m[i][1] * y[k];
+        }
+        az[i] = m[i][2] * 0.0f;
+    }
+    auto corner = [&](int kx, int ky) {
+        return Vec3{ax[0][kx] + ay[0][ky] + az[0] + m[0][3],
+                    ax[1][kx] + ay[1][ky] + az[1] + m[1][3],
+                    ax[2][kx] + ay[2][ky] + az[2] + m[2][3]};
+    };
+    return {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
+}
 
 class SpriteRenderer : public Component {
 public:
@@ -58,12 +89,19 @@ public:
     /// Size in world units before the object's scale: pixels / pixelsPerUnit.
     Vec2 localSize() const;
     /// The world-space corners of the drawn quad (see worldCorners), flips applied.
-    std::array<Vec3, 4> worldQuad() const;
+    std::array<Vec3, 4> worldQuad() const {
+        return worldCorners(object().transform().worldMatrix(), spriteRect(sprite), flipX, flipY);
+    }
     /// Texture coordinates of those corners, 0..1 across the picture plus the offset; values
     /// outside 0..1 wrap around.
-    std::array<Vec2, 4> textureCoords() const;
+    std::array<Vec2, 4> textureCoords() const {
+        const Vec2 o = textureOffset;
+        return {o, o + Vec2{1, 0}, o + Vec2{1, 1}, o + Vec2{0, 1}};
+    }
     /// Active, enabled, with a picture and not fully transparent.
-    bool visible() const;
+    bool visible() const {
+        return sprite && color.a > 0 && enabled() && object().activeInHierarchy();
+    }
 };
 
 }  // namespace engine
