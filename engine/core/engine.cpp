@@ -385,7 +385,8 @@ void Engine::dispatchFrame() {
     const std::size_t n = registry_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = registry_[i];
-        if (!c || !c->started_ || !c->enableDelivered_ || c->destroyMarked_) continue;
+        if (!c || c->noFrameHook_ || !c->started_ || !c->enableDelivered_ || c->destroyMarked_)
+            continue;
         guard(*c, "onFrame", [&] { c->onFrame(); });
     }
 }
@@ -397,7 +398,9 @@ void Engine::dispatchPhysicsSteps() {
         const std::size_t n = registry_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = registry_[i];
-            if (!c || !c->started_ || !c->enableDelivered_ || c->destroyMarked_) continue;
+            if (!c || c->noPhysicsStepHook_ || !c->started_ || !c->enableDelivered_ ||
+                c->destroyMarked_)
+                continue;
             guard(*c, "onPhysicsStep", [&] { c->onPhysicsStep(); });
         }
         // Every world steps before any trigger is reported.
