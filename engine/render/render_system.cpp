@@ -168,11 +168,12 @@ void collectSprites(const TypeDesc& type, const void* value, std::vector<Sprite>
 void RenderSystem::drawWorldDrawable(Painter& p, const ScreenMap& toScreen,
                                      const WorldDrawable& d) {
     if (const SpriteRenderer* s = d.sprite) {
-        auto q = s->worldQuad();
+        float q[4][2];
+        s->worldQuadXY(q);
         auto uv = s->textureCoords();
         Vec2 corners[4];
         for (int i = 0; i < 4; ++i)
-            corners[i] = toScreen(q[i]);
+            corners[i] = toScreen(Vec3{q[i][0], q[i][1], 0});
         // The usual sprite shows its picture once: one quad. Only a scrolled (repeating)
         // texture is cut into pieces that each stay inside one tile.
         const bool once = withinOneTile(uv);

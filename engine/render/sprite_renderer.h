@@ -42,29 +42,30 @@ inline SpriteRect spriteRect(const Sprite& sprite) {
 /// bottom-left, bottom-right, top-right, top-left of the texture.
 std::array<Vec3, 4> worldCorners(const Component& on, SpriteRect rect, bool flipX = false,
                                  bool flipY = false);
-/// The same through a world matrix: what `world.transformPoint` gives for each corner, to the
-/// bit, with the products shared between corners (the renderer does this for every sprite).
-inline std::array<Vec3, 4> worldCorners(const Mat4& world, SpriteRect r, bool flipX, bool flipY) {
+/// The first `Rows` coordinates (x, then y, then z) of those corners through a world matrix:
+/// what `world.transformPoint` gives for each corner, to the bit, with the products shared
+/// between corners. The renderer does this for every sprite and needs only x and y.
+template <int Rows>
+void cornerCoordinates(const Mat4& world, SpriteRect r, bool flipX, bool flipY,
+                       float out[4][Rows]) {
     // Mirroring about the pivot is a sign change in the sprite's own space.
     const float sx = flipX ? -1.0f : 1.0f, sy = flipY ? -1.0f : 1.0f;
     const float x[2] = {r.min.x * sx, r.max.x * sx}, y[2] = {r.min.y * sy, r.max.y * sy};
-    const auto& m = world.m;
-    // Row i of the matrix at (x, y, 0): m[i][0] x + m[i][1] y + m[i][2] 0 + m[i][3], summed in
-    // that order as transformPoint does.
-    float ax[3][2], ay[3][2], az[3];
-    for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            ax[i][k] = m[i][0] * x[k];
-            ay[i][k] = m[i][1] * y[k];
-        }
-        az[i] = m[i][2] * 0.0f;
+    constexpr int kx[4] = {0, 1, 1, 0}, ky[4] = {0, 0, 1, 1};
+    for (int i = 0; i < Rows; ++i) {
+        // Row i at (x, y, 0): m[i][0] x + m[i][1] y + m[i][2] 0 + m[i][3], summed in that order.
+        const float* m = world.m[i];
+        const float ax[2] = {m[0] * x[0], m[0] * x[1]}, ay[2] = {m[1] * y[0], m[1] * y[1]};
+        const float az = m[2] * 0.0f;
+        for (int c = 0; c < 4; ++c)
+            out[c][i] = ax[kx[c]] + ay[ky[c]] + az + m[3];
     }
-    auto corner = [&](int kx, int ky) {
-        return Vec3{ax[0][kx] + ay[0][ky] + az[0] + m[0][3],
-                    ax[1][kx] + ay[1][ky] + az[1] + m[1][3],
-                    ax[2][kx] + ay[2][ky] + az[2] + m[2][3]};
-    };
-    return {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
+}
+inline std::array<Vec3, 4> worldCorners(const Mat4& world, SpriteRect r, bool flipX, bool flipY) {
+    float c[4][3];
+    cornerCoordinates<3>(world, r, flipX, flipY, c);
+    return {Vec3{c[0][0], c[0][1], c[0][2]}, Vec3{c[1][0], c[1][1], c[1][2]},
+            Vec3{c[2][0], c[2][1], c[2][2]}, Vec3{c[3][0], c[3][1], c[3][2]}};
 }
 
 class SpriteRenderer : public Component {
@@ -91,6 +92,11 @@ public:
     /// The world-space corners of the drawn quad (see worldCorners), flips applied.
     std::array<Vec3, 4> worldQuad() const {
         return worldCorners(object().transform().worldMatrix(), spriteRect(sprite), flipX, flipY);
+    }
+    /// x and y of worldQuad()'s corners, all that drawing needs.
+    void worldQuadXY(float out[4][2]) const {
+        cornerCoordinates<2>(object().transform().worldMatrix(), spriteRect(sprite), flipX, flipY,
+                             out);
     }
     /// Texture coordinates of those corners, 0..1 across the picture plus the offset; values
     /// outside 0..1 wrap around.
