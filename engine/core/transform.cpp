@@ -14,9 +14,15 @@ void Transform::worldChanged() {
 }
 
 void Transform::rebuildWorld() const {
-    const SceneObject* p = owner_.parent();
-    world_ = p ? p->transform().worldMatrix() * localMatrix() : localMatrix();
+    if (const SceneObject* p = owner_.parent())
+        rebuildWorldUnder(*p);
+    else
+        world_ = localMatrix();
     worldValid_ = true;
+}
+
+void Transform::rebuildWorldUnder(const SceneObject& parent) const {
+    world_ = parent.transform().worldMatrix() * localMatrix();
 }
 
 Mat4 Transform::worldToLocal() const {

@@ -77,7 +77,10 @@ private:
     // Marks this world matrix and those below stale.
     void worldChanged();
     void rebuildWorld() const;
-    void setPositionUnderParent(const SceneObject& parent, Vec3 world);
+    // Apart, so that a root's rebuild (every moving sprite's, each frame) stays small.
+    [[gnu::noinline]] void rebuildWorldUnder(const SceneObject& parent) const;
+    // Kept out of setPosition, so that a root's setPosition (a tween's every step) stays small.
+    [[gnu::noinline]] void setPositionUnderParent(const SceneObject& parent, Vec3 world);
 
     // Whether every ancestor is unrotated, so world angles equal local ones.
     bool parentsUnrotated() const;
