@@ -380,6 +380,14 @@ void Engine::runStarts() {
     }
 }
 
+std::vector<SceneObject*>& Engine::takeWalkStack() const {
+    if (walksInProgress_ == walkStacks_.size())
+        walkStacks_.push_back(std::make_unique<std::vector<SceneObject*>>());
+    std::vector<SceneObject*>& stack = *walkStacks_[walksInProgress_++];
+    stack.clear();
+    return stack;
+}
+
 void Engine::dispatchFrame() {
     // Components added meanwhile start next frame; the registry may grow, so index it afresh.
     const std::size_t n = registry_.size();
