@@ -75,6 +75,19 @@ Vec3 Mat3::toEuler() const {
     return normalizeAngles(deg);
 }
 
+Mat4 Mat4::trsTurned(Vec3 p, Quat q, Vec3 s) {
+    const Mat3 r = q.toMatrix();
+    Mat4 out;
+    const float sc[3] = {s.x, s.y, s.z};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            out.m[row][col] = r.m[row][col] * sc[col];
+    out.m[0][3] = p.x;
+    out.m[1][3] = p.y;
+    out.m[2][3] = p.z;
+    return out;
+}
+
 bool Mat4::inverse(Mat4& out) const {
     // Affine inverse: invert the 3x3 part, then the translation.
     const auto& a = m;

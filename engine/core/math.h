@@ -102,6 +102,8 @@ struct Mat4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
     static Mat4 trs(Vec3 position, Quat rotation, Vec3 scale);
+    /// trs for a rotation other than the identity.
+    static Mat4 trsTurned(Vec3 position, Quat rotation, Vec3 scale);
     Mat4 operator*(const Mat4& o) const;
     Vec3 transformPoint(Vec3 p) const {
         return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
@@ -138,22 +140,21 @@ Mat3 Quat::toMatrix() const {
 }
 
 inline Mat4 Mat4::trs(Vec3 p, Quat q, Vec3 s) {
+    if (!q.isIdentityBits()) return trsTurned(p, q, s);
+    // What trsTurned gives for the identity's exact ones and zeros (0 * scale keeps the sign
+    // that product gives), without working the rotation out: most objects are never turned.
     Mat4 out;
-    const float sc[3] = {s.x, s.y, s.z};
-    if (q.isIdentityBits()) {
-        // The general product below with the identity's exact ones and zeros (0 * scale keeps
-        // the sign that product gives), without working the rotation out.
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                out.m[row][col] = (row == col ? 1.0f : 0.0f) * sc[col];
-    } else {
-        const Mat3 r = q.toMatrix();
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                out.m[row][col] = r.m[row][col] * sc[col];
-    }
+    out.m[0][0] = 1.0f * s.x;
+    out.m[0][1] = 0.0f * s.y;
+    out.m[0][2] = 0.0f * s.z;
     out.m[0][3] = p.x;
+    out.m[1][0] = 0.0f * s.x;
+    out.m[1][1] = 1.0f * s.y;
+    out.m[1][2] = 0.0f * s.z;
     out.m[1][3] = p.y;
+    out.m[2][0] = 0.0f * s.x;
+    out.m[2][1] = 0.0f * s.y;
+    out.m[2][2] = 1.0f * s.z;
     out.m[2][3] = p.z;
     return out;
 }
