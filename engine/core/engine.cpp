@@ -33,6 +33,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     SceneObject& o = *owned;
     if (parent) {
         o.parent_ = parent;
+        o.transform_.parentChanged(&parent->transform_);
         o.scene_ = parent->scene_;
         o.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(owned));

@@ -14,15 +14,15 @@ void Transform::worldChanged() {
 }
 
 void Transform::rebuildWorld() const {
-    if (const SceneObject* p = owner_.parent())
-        rebuildWorldUnder(*p);
+    if (parent_)
+        rebuildWorldUnderParent();
     else
         world_ = localMatrix();
     worldValid_ = true;
 }
 
-void Transform::rebuildWorldUnder(const SceneObject& parent) const {
-    world_ = parent.transform().worldMatrix() * localMatrix();
+void Transform::rebuildWorldUnderParent() const {
+    world_ = parent_->worldMatrix() * localMatrix();
 }
 
 Mat4 Transform::worldToLocal() const {
@@ -31,23 +31,9 @@ Mat4 Transform::worldToLocal() const {
     return inv;
 }
 
-Vec3 Transform::position() const {
-    if (SceneObject* p = owner_.parent())
-        return p->transform().worldMatrix().transformPoint(localPosition_);
-    return localPosition_;
-}
-
-void Transform::setPosition(Vec3 world) {
-    // A root's world position is its local one; the inverse is worked out only under a parent.
-    if (const SceneObject* p = owner_.parent())
-        setPositionUnderParent(*p, world);
-    else
-        setLocalPosition(world);
-}
-
-void Transform::setPositionUnderParent(const SceneObject& parent, Vec3 world) {
+void Transform::setPositionUnderParent(Vec3 world) {
     Mat4 inv;
-    if (parent.transform().worldMatrix().inverse(inv)) setLocalPosition(inv.transformPoint(world));
+    if (parent_->worldMatrix().inverse(inv)) setLocalPosition(inv.transformPoint(world));
 }
 
 bool Transform::parentsUnrotated() const {

@@ -35,9 +35,17 @@ public:
     void setLocalRotation(Quat q) { setLocalEulerAngles(q.normalized().toEuler()); }
 
     /// World position.
-    Vec3 position() const;
+    Vec3 position() const {
+        return parent_ ? parent_->worldMatrix().transformPoint(localPosition_) : localPosition_;
+    }
     /// Sets the world position; under a parent scaled to zero the local position stays.
-    void setPosition(Vec3 world);
+    void setPosition(Vec3 world) {
+        // A root's world position is its local one; the inverse is worked out only under a parent.
+        if (parent_)
+            setPositionUnderParent(world);
+        else
+            setLocalPosition(world);
+    }
     /// World Euler angles in degrees, each in [0, 360).
     Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 worldDegrees);
@@ -63,8 +71,12 @@ public:
     void rotate(Vec3 degrees, Space space = Space::Self);
     void translate(Vec3 delta) { setPosition(position() + delta); }
 
-    /// The object moved under another parent: its world matrix, and those below, are stale.
-    void parentChanged() { worldChanged(); }
+    /// The object was made under, or moved under, another parent (null: none): its world
+    /// matrix, and those below, are stale.
+    void parentChanged(const Transform* parent) {
+        parent_ = parent;
+        worldChanged();
+    }
 
 private:
     // Stores a value; when it differs (to the bit) the world matrices from here down are stale.
@@ -78,14 +90,14 @@ private:
     void worldChanged();
     void rebuildWorld() const;
     // Apart, so that a root's rebuild (every moving sprite's, each frame) stays small.
-    [[gnu::noinline]] void rebuildWorldUnder(const SceneObject& parent) const;
-    // Kept out of setPosition, so that a root's setPosition (a tween's every step) stays small.
-    [[gnu::noinline]] void setPositionUnderParent(const SceneObject& parent, Vec3 world);
+    [[gnu::noinline]] void rebuildWorldUnderParent() const;
+    void setPositionUnderParent(Vec3 world);
 
     // Whether every ancestor is unrotated, so world angles equal local ones.
     bool parentsUnrotated() const;
 
     SceneObject& owner_;
+    const Transform* parent_ = nullptr;  // the parent object's, kept by the hierarchy
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};
