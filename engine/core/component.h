@@ -43,9 +43,9 @@ protected:
     /// Once, before the first onFrame.
     virtual void onStart() {}
     /// Every frame while active and enabled.
-    virtual void onFrame() {}
+    virtual void onFrame() { noFrameHook_ = true; }
     /// Every fixed 50 Hz physics step of scaled time while active and enabled.
-    virtual void onPhysicsStep() {}
+    virtual void onPhysicsStep() { noPhysicsStepHook_ = true; }
     /// Each time the component stops being active and enabled.
     virtual void onDisable() {}
     /// When the component or its object is destroyed (only if it had awoken).
@@ -63,6 +63,10 @@ private:
     bool enableDelivered_ = false;  // onEnable ran without a matching onDisable
     bool startQueued_ = false;
     bool destroyMarked_ = false;
+    // Set by the base's empty onFrame and onPhysicsStep when they run: the component's type has
+    // no such hook, and the engine stops calling it (most components, sprites among them).
+    bool noFrameHook_ = false;
+    bool noPhysicsStepHook_ = false;
     std::size_t registrySlot_ = 0;  // index in the engine's component registry
 };
 

@@ -33,6 +33,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     SceneObject& o = *owned;
     if (parent) {
         o.parent_ = parent;
+        o.transform_.parentChanged(&parent->transform_);
         o.scene_ = parent->scene_;
         o.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(owned));
@@ -380,12 +381,21 @@ void Engine::runStarts() {
     }
 }
 
+std::vector<SceneObject*>& Engine::takeWalkStack() const {
+    if (walksInProgress_ == walkStacks_.size())
+        walkStacks_.push_back(std::make_unique<std::vector<SceneObject*>>());
+    std::vector<SceneObject*>& stack = *walkStacks_[walksInProgress_++];
+    stack.clear();
+    return stack;
+}
+
 void Engine::dispatchFrame() {
     // Components added meanwhile start next frame; the registry may grow, so index it afresh.
     const std::size_t n = registry_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = registry_[i];
-        if (!c || !c->started_ || !c->enableDelivered_ || c->destroyMarked_) continue;
+        if (!c || c->noFrameHook_ || !c->started_ || !c->enableDelivered_ || c->destroyMarked_)
+            continue;
         guard(*c, "onFrame", [&] { c->onFrame(); });
     }
 }
@@ -397,7 +407,9 @@ void Engine::dispatchPhysicsSteps() {
         const std::size_t n = registry_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = registry_[i];
-            if (!c || !c->started_ || !c->enableDelivered_ || c->destroyMarked_) continue;
+            if (!c || c->noPhysicsStepHook_ || !c->started_ || !c->enableDelivered_ ||
+                c->destroyMarked_)
+                continue;
             guard(*c, "onPhysicsStep", [&] { c->onPhysicsStep(); });
         }
         // Every world steps before any trigger is reported.

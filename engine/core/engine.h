@@ -167,14 +167,30 @@ private:
     int deferDepth_ = 0;
     bool tearingDown_ = false;
 
+    // forEachObject's stacks, one for each walk in progress (walks nest when a visit walks).
+    struct WalkStack {
+        explicit WalkStack(const Engine& e) : engine(e), stack(e.takeWalkStack()) {}
+        ~WalkStack() { --engine.walksInProgress_; }
+        WalkStack(const WalkStack&) = delete;
+        WalkStack& operator=(const WalkStack&) = delete;
+        const Engine& engine;
+        std::vector<SceneObject*>& stack;
+    };
+    std::vector<SceneObject*>& takeWalkStack() const;
+    mutable std::vector<std::unique_ptr<std::vector<SceneObject*>>> walkStacks_;
+    mutable std::size_t walksInProgress_ = 0;
+
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> modulesByType_;
 };
 
 template <class F>
 void Engine::forEachObject(F&& visit, bool includeInactive) const {
-    // An explicit stack, next object on top: no copy of every child list, no recursion.
-    std::vector<SceneObject*> stack;
+    // An explicit stack, next object on top: no copy of every child list, no recursion. The
+    // stack is kept for the next walk (a walk inside a visit takes another), so that a frame's
+    // walks allocate nothing once warm.
+    WalkStack borrowed(*this);
+    std::vector<SceneObject*>& stack = borrowed.stack;
     stack.reserve(active_->roots.size() + survivors_.roots.size() + 16);
     for (auto it = survivors_.roots.rbegin(); it != survivors_.roots.rend(); ++it)
         stack.push_back(it->get());

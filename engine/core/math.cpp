@@ -43,22 +43,6 @@ Quat Quat::normalized() const {
     return {x / n, y / n, z / n, w / n};
 }
 
-Mat3 Quat::toMatrix() const {
-    Mat3 r;
-    float xx = x * x, yy = y * y, zz = z * z;
-    float xy = x * y, xz = x * z, yz = y * z, wx = w * x, wy = w * y, wz = w * z;
-    r.m[0][0] = 1 - 2 * (yy + zz);
-    r.m[0][1] = 2 * (xy - wz);
-    r.m[0][2] = 2 * (xz + wy);
-    r.m[1][0] = 2 * (xy + wz);
-    r.m[1][1] = 1 - 2 * (xx + zz);
-    r.m[1][2] = 2 * (yz - wx);
-    r.m[2][0] = 2 * (xz - wy);
-    r.m[2][1] = 2 * (yz + wx);
-    r.m[2][2] = 1 - 2 * (xx + yy);
-    return r;
-}
-
 Vec3 Quat::rotate(Vec3 v) const {
     return toMatrix() * v;
 }
@@ -91,8 +75,8 @@ Vec3 Mat3::toEuler() const {
     return normalizeAngles(deg);
 }
 
-Mat4 Mat4::trs(Vec3 p, Quat q, Vec3 s) {
-    Mat3 r = q.toMatrix();
+Mat4 Mat4::trsTurned(Vec3 p, Quat q, Vec3 s) {
+    const Mat3 r = q.toMatrix();
     Mat4 out;
     const float sc[3] = {s.x, s.y, s.z};
     for (int row = 0; row < 3; ++row)
@@ -102,30 +86,6 @@ Mat4 Mat4::trs(Vec3 p, Quat q, Vec3 s) {
     out.m[1][3] = p.y;
     out.m[2][3] = p.z;
     return out;
-}
-
-Mat4 Mat4::operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += m[i][k] * o.m[k][j];
-            r.m[i][j] = sum;
-        }
-    return r;
-}
-
-Vec3 Mat4::transformPoint(Vec3 p) const {
-    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
-            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
-            m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
-}
-
-Vec3 Mat4::transformVector(Vec3 v) const {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
 bool Mat4::inverse(Mat4& out) const {

@@ -1,12 +1,12 @@
 #include "engine/core/ref.h"
 
 namespace engine {
+
+constinit detail::HandleSlots detail::handleSlots{};
+
 namespace {
 
-struct Slot {
-    std::uint32_t generation = 1;
-    bool used = false;
-};
+using Slot = detail::HandleSlot;
 
 // Main thread only, like everything that touches scene objects.
 struct HandleTable {
@@ -30,6 +30,7 @@ Trackable::Trackable() {
     } else {
         index_ = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        detail::handleSlots = {t.slots.data(), static_cast<std::uint32_t>(t.slots.size())};
     }
     Slot& s = t.slots[index_];
     s.used = true;
@@ -42,12 +43,6 @@ Trackable::~Trackable() {
     s.used = false;
     ++s.generation;
     t.free.push_back(index_);
-}
-
-bool Trackable::alive(std::uint32_t index, std::uint32_t generation) {
-    const HandleTable& t = table();
-    return index != 0 && index < t.slots.size() && t.slots[index].used &&
-           t.slots[index].generation == generation;
 }
 
 }  // namespace engine

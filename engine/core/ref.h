@@ -17,6 +17,20 @@ public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
+namespace detail {
+struct HandleSlot {
+    std::uint32_t generation = 1;
+    bool used = false;
+};
+/// Where the handle table keeps its slots, updated whenever the table grows. Constant
+/// initialised, so that reading it (every Ref::get) needs no initialisation check.
+struct HandleSlots {
+    const HandleSlot* data = nullptr;
+    std::uint32_t size = 0;
+};
+extern constinit HandleSlots handleSlots;
+}  // namespace detail
+
 /// Base of everything a Ref can point at. Each instance owns a slot in a process-wide table whose
 /// generation changes when the instance goes away.
 class Trackable {
@@ -29,7 +43,11 @@ public:
     std::uint32_t handleIndex() const { return index_; }
     std::uint32_t handleGeneration() const { return generation_; }
     /// Whether the handle (index, generation) still names a living instance.
-    static bool alive(std::uint32_t index, std::uint32_t generation);
+    static bool alive(std::uint32_t index, std::uint32_t generation) {
+        const detail::HandleSlots& t = detail::handleSlots;
+        return index != 0 && index < t.size && t.data[index].used &&
+               t.data[index].generation == generation;
+    }
 
 private:
     std::uint32_t index_;

@@ -6,13 +6,6 @@
 
 namespace engine {
 
-void Transform::assign(Vec3& field, Vec3 value, bool angles) {
-    if (std::memcmp(&field, &value, sizeof(Vec3)) == 0) return;
-    field = value;
-    if (angles) rotationValid_ = false;
-    worldChanged();
-}
-
 void Transform::worldChanged() {
     if (!worldValid_) return;
     worldValid_ = false;
@@ -20,14 +13,16 @@ void Transform::worldChanged() {
         child->transform_.worldChanged();
 }
 
-Mat4 Transform::localToWorld() const {
-    if (!worldValid_) {
-        const Mat4 local = localMatrix();
-        const SceneObject* p = owner_.parent();
-        world_ = p ? p->transform().localToWorld() * local : local;
-        worldValid_ = true;
-    }
-    return world_;
+void Transform::rebuildWorld() const {
+    if (parent_)
+        rebuildWorldUnderParent();
+    else
+        world_ = localMatrix();
+    worldValid_ = true;
+}
+
+void Transform::rebuildWorldUnderParent() const {
+    world_ = parent_->worldMatrix() * localMatrix();
 }
 
 Mat4 Transform::worldToLocal() const {
@@ -36,19 +31,9 @@ Mat4 Transform::worldToLocal() const {
     return inv;
 }
 
-Vec3 Transform::position() const {
-    if (SceneObject* p = owner_.parent()) return p->transform().transformPoint(localPosition_);
-    return localPosition_;
-}
-
-void Transform::setPosition(Vec3 world) {
-    SceneObject* p = owner_.parent();
-    if (!p) {
-        setLocalPosition(world);
-        return;
-    }
+void Transform::setPositionUnderParent(Vec3 world) {
     Mat4 inv;
-    if (p->transform().localToWorld().inverse(inv)) setLocalPosition(inv.transformPoint(world));
+    if (parent_->worldMatrix().inverse(inv)) setLocalPosition(inv.transformPoint(world));
 }
 
 bool Transform::parentsUnrotated() const {

@@ -4,6 +4,8 @@
 // be worked out again on the next read.
 #pragma once
 
+#include <cstring>
+
 #include "engine/core/math.h"
 
 namespace engine {
@@ -33,9 +35,17 @@ public:
     void setLocalRotation(Quat q) { setLocalEulerAngles(q.normalized().toEuler()); }
 
     /// World position.
-    Vec3 position() const;
+    Vec3 position() const {
+        return parent_ ? parent_->worldMatrix().transformPoint(localPosition_) : localPosition_;
+    }
     /// Sets the world position; under a parent scaled to zero the local position stays.
-    void setPosition(Vec3 world);
+    void setPosition(Vec3 world) {
+        // A root's world position is its local one; the inverse is worked out only under a parent.
+        if (parent_)
+            setPositionUnderParent(world);
+        else
+            setLocalPosition(world);
+    }
     /// World Euler angles in degrees, each in [0, 360).
     Vec3 eulerAngles() const;
     void setEulerAngles(Vec3 worldDegrees);
@@ -45,28 +55,49 @@ public:
     Vec3 lossyScale() const;
 
     Mat4 localMatrix() const { return Mat4::trs(localPosition_, localRotation(), localScale_); }
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const { return worldMatrix(); }
+    /// The kept world matrix itself (localToWorld without the copy), for the frame's hot paths;
+    /// valid until this transform or one above it changes.
+    const Mat4& worldMatrix() const {
+        if (!worldValid_) rebuildWorld();
+        return world_;
+    }
     /// The inverse of localToWorld; identity when it cannot be inverted.
     Mat4 worldToLocal() const;
-    Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
+    Vec3 transformPoint(Vec3 local) const { return worldMatrix().transformPoint(local); }
     Vec3 inverseTransformPoint(Vec3 world) const { return worldToLocal().transformPoint(world); }
 
     /// Turns by Euler angles about the object's own axes (Self) or the world axes.
     void rotate(Vec3 degrees, Space space = Space::Self);
     void translate(Vec3 delta) { setPosition(position() + delta); }
 
-    /// The object moved under another parent: its world matrix, and those below, are stale.
-    void parentChanged() { worldChanged(); }
+    /// The object was made under, or moved under, another parent (null: none): its world
+    /// matrix, and those below, are stale.
+    void parentChanged(const Transform* parent) {
+        parent_ = parent;
+        worldChanged();
+    }
 
 private:
     // Stores a value; when it differs (to the bit) the world matrices from here down are stale.
-    void assign(Vec3& field, Vec3 value, bool angles);
+    void assign(Vec3& field, Vec3 value, bool angles) {
+        if (std::memcmp(&field, &value, sizeof(Vec3)) == 0) return;
+        field = value;
+        if (angles) rotationValid_ = false;
+        if (worldValid_) worldChanged();
+    }
+    // Marks this world matrix and those below stale.
     void worldChanged();
+    void rebuildWorld() const;
+    // Apart, so that a root's rebuild (every moving sprite's, each frame) stays small.
+    [[gnu::noinline]] void rebuildWorldUnderParent() const;
+    void setPositionUnderParent(Vec3 world);
 
     // Whether every ancestor is unrotated, so world angles equal local ones.
     bool parentsUnrotated() const;
 
     SceneObject& owner_;
+    const Transform* parent_ = nullptr;  // the parent object's, kept by the hierarchy
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};

@@ -20,15 +20,20 @@ void collectWorldDrawables(const Engine& engine, std::vector<WorldDrawable>& out
                            std::vector<const SpriteMask*>* masks) {
     out.clear();
     if (masks) masks->clear();
+    // The depth is the z of the world matrix's translation, which drawing needs anyway: the
+    // world position's z (for a root exactly; under a parent up to the sign of a zero, which
+    // compares equal).
     engine.forEachObject(
         [&](SceneObject& o) {
             for (const auto& c : o.components()) {
                 if (auto* s = exactly<SpriteRenderer>(*c)) {
                     if (s->visible())
-                        out.push_back({s, nullptr, s->sortingOrder, o.transform().position().z});
+                        out.push_back(
+                            {s, nullptr, s->sortingOrder, o.transform().worldMatrix().m[2][3]});
                 } else if (auto* p = exactly<ParticleEffect>(*c)) {
                     if (p->isActiveAndEnabled() && p->particleCount() > 0)
-                        out.push_back({nullptr, p, p->sortingOrder, o.transform().position().z});
+                        out.push_back(
+                            {nullptr, p, p->sortingOrder, o.transform().worldMatrix().m[2][3]});
                 } else if (auto* m = exactly<SpriteMask>(*c)) {
                     if (masks && m->enabled()) masks->push_back(m);
                 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/core/camera.h"
@@ -168,14 +169,18 @@ void collectSprites(const TypeDesc& type, const void* value, std::vector<Sprite>
 void RenderSystem::drawWorldDrawable(Painter& p, const ScreenMap& toScreen,
                                      const WorldDrawable& d) {
     if (const SpriteRenderer* s = d.sprite) {
-        auto q = s->worldQuad();
+        float q[4][2];
+        s->worldQuadXY(q);
         auto uv = s->textureCoords();
         Vec2 corners[4];
         for (int i = 0; i < 4; ++i)
-            corners[i] = toScreen(q[i]);
+            corners[i] = toScreen(Vec3{q[i][0], q[i][1], 0});
         // The usual sprite shows its picture once: one quad. Only a scrolled (repeating)
         // texture is cut into pieces that each stay inside one tile.
-        const bool once = withinOneTile(uv);
+        // An offset of exactly (0, 0) (to the bit) gives coordinates 0..1: no need to look.
+        static constexpr Vec2 kNoOffset{};
+        const bool once =
+            std::memcmp(&s->textureOffset, &kNoOffset, sizeof(Vec2)) == 0 || withinOneTile(uv);
         if (!once) {
             pieces_.clear();
             repeatingQuad(pieces_, corners, uv.data());

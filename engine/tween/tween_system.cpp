@@ -338,6 +338,7 @@ void TweenSystem::begin(Tween& t, SceneObject& o) {
 }
 
 void TweenSystem::apply(Tween& t, SceneObject& o, float e) {
+    // The transform kinds are every frame's work and stay small; the others are elsewhere.
     Transform& tr = o.transform();
     switch (t.kind) {
         case TweenKind::Move:
@@ -366,6 +367,16 @@ void TweenSystem::apply(Tween& t, SceneObject& o, float e) {
         case TweenKind::UiScale:
             tr.setLocalScale(lerp(t.from, t.to, e));
             break;
+        case TweenKind::Shake:
+        case TweenKind::Value:
+        case TweenKind::UiValue:
+            applyOther(t, o, e);
+            break;
+    }
+}
+
+void TweenSystem::applyOther(Tween& t, SceneObject& o, float e) {
+    switch (t.kind) {
         case TweenKind::Shake: {
             // `e` is the plain progress through the cycle; the turns fade as it nears 1. Only the
             // axes that shake draw numbers, so a seeded run repeats.
@@ -377,7 +388,7 @@ void TweenSystem::apply(Tween& t, SceneObject& o, float e) {
             const float x = turn(t.to.x);
             const float y = turn(t.to.y);
             const float z = turn(t.to.z);
-            tr.setLocalEulerAngles(t.from + Vec3{x, y, z});
+            o.transform().setLocalEulerAngles(t.from + Vec3{x, y, z});
             break;
         }
         case TweenKind::Value:
@@ -386,6 +397,8 @@ void TweenSystem::apply(Tween& t, SceneObject& o, float e) {
         case TweenKind::UiValue:
             t.extra->set(lerp(t.from.x, t.to.x, e));
             break;
+        default:
+            break;  // apply's
     }
 }
 

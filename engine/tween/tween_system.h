@@ -196,6 +196,7 @@ private:
     void begin(Tween& t, SceneObject& o);
     void step(Tween& t, SceneObject& o, float dt);
     void apply(Tween& t, SceneObject& o, float eased);
+    void applyOther(Tween& t, SceneObject& o, float eased);
     void finish(Tween& t, SceneObject& o);
     bool callByName(const std::string& method, const Ref<SceneObject>& target, bool hadTarget,
                     SceneObject& self, const char* what, const MethodArg& arg);

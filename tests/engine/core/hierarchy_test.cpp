@@ -246,6 +246,37 @@ TEST_F(HierarchyTest, ObjectsAreFoundByPathTagAndType) {
     EXPECT_EQ(third.path(), "/Canvas/Dot");
 }
 
+// A visit may walk the objects again (a search from inside a search); each walk has its own
+// stack, also when a walk starts while another is under way for the first time.
+TEST_F(HierarchyTest, WalksInsideWalksEachVisitEveryObjectInOrder) {
+    auto& a = e.createObject("A");
+    e.createObject("A1", &a);
+    e.createObject("A2", &e.createObject("A1b", &a));
+    auto& b = e.createObject("B");
+    e.createObject("B1", &b);
+    const std::vector<std::string> order = {"A", "A1", "A1b", "A2", "B", "B1"};
+    auto walk = [&](auto&& inner) {
+        std::vector<std::string> names;
+        e.forEachObject(
+            [&](SceneObject& o) {
+                names.push_back(o.name());
+                inner();
+            },
+            false);
+        return names;
+    };
+    int deepest = 0;
+    const auto outer = walk([&] {
+        const auto middle = walk([&] {
+            const auto inner = walk([&] { ++deepest; });
+            EXPECT_EQ(inner, order);
+        });
+        EXPECT_EQ(middle, order);
+    });
+    EXPECT_EQ(outer, order);
+    EXPECT_EQ(deepest, 6 * 6 * 6);
+}
+
 TEST_F(HierarchyTest, CameraConvertsBetweenWorldAndScreen) {
     auto& cam = e.createObject("Main Camera").add<Camera>();
     cam.object().transform().setPosition({1, 2, -10});

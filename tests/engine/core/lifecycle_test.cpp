@@ -204,6 +204,67 @@ TEST_F(LifecycleTest, AMissingReferenceLogsOneLineAndTheFrameGoesOn) {
     EXPECT_NE(last.find("target"), std::string::npos) << last;
 }
 
+// Counts the frame and physics-step hooks it receives; the engine stops calling a hook a type
+// does not have, and must keep calling every one it has, inherited ones too.
+struct HookCounts {
+    int frames = 0, steps = 0;
+};
+class FrameOnly : public Script {
+public:
+    HookCounts counts;
+
+protected:
+    void onFrame() override { ++counts.frames; }
+};
+class StepOnly : public Script {
+public:
+    HookCounts counts;
+
+protected:
+    void onPhysicsStep() override { ++counts.steps; }
+};
+class BothHooks : public Script {
+public:
+    HookCounts counts;
+
+protected:
+    void onFrame() override { ++counts.frames; }
+    void onPhysicsStep() override { ++counts.steps; }
+};
+class InheritsBoth : public BothHooks {};
+class NoHooks : public Script {};
+
+TEST_F(LifecycleTest, FrameAndPhysicsHooksReachEveryTypeThatHasThem) {
+    auto& o = e.createObject("Hooks");
+    const auto& frameOnly = o.add<FrameOnly>();
+    const auto& stepOnly = o.add<StepOnly>();
+    const auto& both = o.add<BothHooks>();
+    const auto& inherits = o.add<InheritsBoth>();
+    o.add<NoHooks>();
+    e.runFor(1);
+    EXPECT_GT(both.counts.frames, 50);
+    EXPECT_GT(both.counts.steps, 40);
+    EXPECT_EQ(frameOnly.counts.frames, both.counts.frames);
+    EXPECT_EQ(stepOnly.counts.steps, both.counts.steps);
+    EXPECT_EQ(inherits.counts.frames, both.counts.frames);
+    EXPECT_EQ(inherits.counts.steps, both.counts.steps);
+}
+
+// Refs read the handle table through its storage, which moves as the table grows.
+TEST_F(LifecycleTest, RefsKeepTheirAnswerWhileTheHandleTableGrows) {
+    auto& kept = e.createObject("Kept");
+    auto& doomed = e.createObject("Doomed");
+    Ref<SceneObject> toKept(kept), toDoomed(doomed);
+    e.destroy(doomed);
+    e.runFrame();
+    for (int i = 0; i < 5000; ++i)
+        e.createObject("Filler");
+    EXPECT_EQ(toKept.get(), &kept);
+    EXPECT_EQ(toDoomed.get(), nullptr);
+    // The doomed object's slot was handed on with a new generation; the old Ref stays empty.
+    EXPECT_FALSE(toDoomed.valid());
+}
+
 TEST_F(LifecycleTest, ChildIndexOutOfRangeIsAMissingReference) {
     auto& o = e.createObject("Panel");
     e.createObject("Dot", &o);
