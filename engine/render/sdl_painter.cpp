@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -90,7 +92,7 @@ SdlPainter::~SdlPainter() {
 }
 
 void SdlPainter::begin(Color background) {
-    batch_.clear();
+    batchSize_ = 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
     const SDL_Color bg = sdlColor(background);
@@ -310,22 +312,31 @@ void SdlPainter::modulate(const Picture& pic, SDL_Color c, SDL_BlendMode blend) 
     }
 }
 
-std::vector<SDL_Vertex>& SdlPainter::batchFor(const Picture& pic, SDL_BlendMode blend) {
+inline SDL_Vertex* SdlPainter::batchFor(const Picture& pic, SDL_BlendMode blend, std::size_t n) {
+    if (batchPicture_ != &pic || batchBlend_ != blend || batchSize_ + n > batch_.size())
+        startBatch(pic, blend, n);
+    SDL_Vertex* v = batch_.data() + batchSize_;
+    batchSize_ += n;
+    return v;
+}
+
+void SdlPainter::startBatch(const Picture& pic, SDL_BlendMode blend, std::size_t n) {
     if (batchPicture_ != &pic || batchBlend_ != blend) {
         flush();
         batchPicture_ = &pic;
         batchBlend_ = blend;
     }
-    return batch_;
+    // The buffer only grows: a frame's quads are written into place, never value-initialised.
+    if (batchSize_ + n > batch_.size()) batch_.resize(std::max(batch_.size() * 2, batchSize_ + n));
 }
 
 void SdlPainter::flush() {
-    if (batch_.empty()) return;
+    if (batchSize_ == 0) return;
     // Geometry takes its colour from the vertices and its blend mode from the texture.
     modulate(*batchPicture_, {255, 255, 255, 255}, batchBlend_);
     SDL_RenderGeometry(renderer_, batchPicture_->texture, batch_.data(),
-                       static_cast<int>(batch_.size()), nullptr, 0);
-    batch_.clear();
+                       static_cast<int>(batchSize_), nullptr, 0);
+    batchSize_ = 0;
 }
 
 void SdlPainter::rectangle(const Picture& pic, SDL_BlendMode blend, const SDL_FPoint c[4],
@@ -334,7 +345,13 @@ void SdlPainter::rectangle(const Picture& pic, SDL_BlendMode blend, const SDL_FP
     // texture coordinates, v down). Two triangles, split along the same diagonal as a copy.
     const SDL_Vertex bl{c[0], colour, {uv0.x, uv0.y}}, br{c[1], colour, {uv1.x, uv0.y}},
         tr{c[2], colour, {uv1.x, uv1.y}}, tl{c[3], colour, {uv0.x, uv1.y}};
-    batchFor(pic, blend).insert(batch_.end(), {bl, br, tr, bl, tr, tl});
+    SDL_Vertex* v = batchFor(pic, blend, 6);
+    v[0] = bl;
+    v[1] = br;
+    v[2] = tr;
+    v[3] = bl;
+    v[4] = tr;
+    v[5] = tl;
 }
 
 namespace {
@@ -383,11 +400,11 @@ void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>&
         split(vertices[i], vertices[i + 1], vertices[i + 2], small, 0);
     const Picture& pic = picture(sprite);
     if (batching_) {
-        std::vector<SDL_Vertex>& v = batchFor(pic, SDL_BLENDMODE_BLEND);
+        SDL_Vertex* v = batchFor(pic, SDL_BLENDMODE_BLEND, small.size());
         for (const auto& p : small)
-            v.push_back({toSdl(p.position),
-                         sdlColor(p.color),
-                         {p.uv.x * pic.part.x, (1.0f - p.uv.y) * pic.part.y}});
+            *v++ = {toSdl(p.position),
+                    sdlColor(p.color),
+                    {p.uv.x * pic.part.x, (1.0f - p.uv.y) * pic.part.y}};
         return;
     }
     std::vector<SDL_Vertex> v;
@@ -428,9 +445,13 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
         return;
     }
     const Picture& pic = picture(sprite);
-    // SDL's texture coordinates run down the picture.
+    // SDL's texture coordinates run down the picture. Most quads show all of it, which is
+    // told apart by the bits of 0, 0 and 1, 1.
     float u0 = uvMin.x, u1 = uvMax.x, vBottom = 1 - uvMin.y, vTop = 1 - uvMax.y;
-    if (u0 != 0 || u1 != 1 || vBottom != 1 || vTop != 0) {
+    const bool whole =
+        std::bit_cast<std::uint64_t>(uvMin) == 0 &&
+        std::bit_cast<std::uint64_t>(uvMax) == std::bit_cast<std::uint64_t>(Vec2{1, 1});
+    if (!whole) {
         texels(u0, u1, pic.width);
         texels(vTop, vBottom, pic.height);
     }
@@ -438,17 +459,21 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
     u1 *= pic.part.x;
     vTop *= pic.part.y;
     vBottom *= pic.part.y;
-    const SDL_Color col = sdlColor(color);
+    // Runs of quads mostly share one colour.
+    if (!(color == batchColor_)) {
+        batchColor_ = color;
+        batchSdlColor_ = sdlColor(color);
+    }
+    const SDL_Color col = batchSdlColor_;
     // As in the software path: an opaque picture at full alpha, square to the screen and not
     // mirrored, is drawn without blending.
-    const bool mirrored = (u0 > u1) || ((vTop > vBottom) != (e1.x * e2.y - e1.y * e2.x < 0));
-    const bool square = e1.y * e1.y < 1e-8f * ww && e1.x > 0 && !mirrored;
+    auto square = [&] {
+        const bool mirrored = (u0 > u1) || ((vTop > vBottom) != (e1.x * e2.y - e1.y * e2.x < 0));
+        return e1.y * e1.y < 1e-8f * ww && e1.x > 0 && !mirrored;
+    };
     const SDL_BlendMode blend =
-        pic.opaque && col.a == 255 && square ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    std::vector<SDL_Vertex>& b = batchFor(pic, blend);
-    const std::size_t n = b.size();
-    b.resize(n + 6);
-    SDL_Vertex* v = b.data() + n;
+        pic.opaque && col.a == 255 && square() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    SDL_Vertex* v = batchFor(pic, blend, 6);
     // Two triangles, split along the same diagonal as a copy's.
     v[0] = {toSdl(c[0]), col, {u0, vBottom}};
     v[1] = {toSdl(c[1]), col, {u1, vBottom}};
@@ -459,10 +484,14 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
 }
 
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
-    if (batching_) {
+    if (batching_)
         batchedQuad(sprite, c, uvMin, uvMax, color);
-        return;
-    }
+    else
+        copiedQuad(sprite, c, uvMin, uvMax, color);
+}
+
+void SdlPainter::copiedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax,
+                            Color color) {
     const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
     const float w = e1.length(), h = e2.length();
     if (w < 0.01f || h < 0.01f || color.a <= 0) return;

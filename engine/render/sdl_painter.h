@@ -77,11 +77,15 @@ private:
         mutable int blend = -1;
     };
     void modulate(const Picture& picture, SDL_Color colour, SDL_BlendMode blend);
-    /// Accelerated renderers: the batch to add triangles with this picture and blend mode to,
-    /// flushed first when it holds others.
-    std::vector<SDL_Vertex>& batchFor(const Picture& picture, SDL_BlendMode blend);
+    /// Accelerated renderers: room for `n` more vertices drawn with this picture and blend
+    /// mode, the batch flushed first when it holds others.
+    SDL_Vertex* batchFor(const Picture& picture, SDL_BlendMode blend, std::size_t n);
+    void startBatch(const Picture& picture, SDL_BlendMode blend, std::size_t n);
     void batchedQuad(const Sprite& sprite, const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax,
                      Color color);
+    /// Software renderers: a quad as SDL_RenderCopyExF.
+    void copiedQuad(const Sprite& sprite, const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax,
+                    Color color);
     /// Draws the batch (accelerated renderers), leaving it empty.
     void flush();
     /// Accelerated renderers: a textured rectangle, corners in SDL's screen pixels.
@@ -98,8 +102,11 @@ private:
     SDL_Renderer* renderer_;
     SDL_Surface* surface_ = nullptr;  // owned by offscreen painters
     bool ownsRenderer_ = false;
-    bool batching_ = false;  // an accelerated renderer: everything as batched geometry
-    std::vector<SDL_Vertex> batch_;
+    bool batching_ = false;          // an accelerated renderer: everything as batched geometry
+    std::vector<SDL_Vertex> batch_;  // the first batchSize_ are to draw
+    std::size_t batchSize_ = 0;
+    Color batchColor_;  // the last quad's colour, and as SDL's
+    SDL_Color batchSdlColor_{255, 255, 255, 255};
     const Picture* batchPicture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::optional<SDL_Rect> clip_;    // as set on the renderer
