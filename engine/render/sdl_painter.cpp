@@ -48,6 +48,22 @@ void quadTriangles(std::vector<PaintVertex>& out, const Vec2 c[4], Vec2 uvMin, V
     out.insert(out.end(), {bl, br, tr, bl, tr, tl});
 }
 
+namespace {
+
+// A quad's two triangles, from its corners bottom left, bottom right, top right and top left,
+// split along the same diagonal as SDL's copy.
+void twoTriangles(SDL_Vertex* v, const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tr,
+                  const SDL_Vertex& tl) {
+    v[0] = bl;
+    v[1] = br;
+    v[2] = tr;
+    v[3] = bl;
+    v[4] = tr;
+    v[5] = tl;
+}
+
+}  // namespace
+
 SdlPainter::SdlPainter(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
     SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -107,9 +123,10 @@ void SdlPainter::begin(Color background) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         const float rw = kReferenceWidth, rh = kReferenceHeight;
-        const SDL_FPoint all[4] = {{0, rh}, {rw, rh}, {rw, 0}, {0, 0}};
-        rectangle(picture(nullptr), SDL_BLENDMODE_NONE, all, {0, 1}, {1, 0},
-                  {bg.r, bg.g, bg.b, 255});
+        const SDL_Color c{bg.r, bg.g, bg.b, 255};
+        // The white texture is white everywhere: every corner samples its first texel.
+        twoTriangles(batchFor(picture(nullptr), SDL_BLENDMODE_NONE, 6), {{0, rh}, c, {0, 0}},
+                     {{rw, rh}, c, {0, 0}}, {{rw, 0}, c, {0, 0}}, {{0, 0}, c, {0, 0}});
         flush();
     } else if (bars) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -339,21 +356,6 @@ void SdlPainter::flush() {
     batchSize_ = 0;
 }
 
-void SdlPainter::rectangle(const Picture& pic, SDL_BlendMode blend, const SDL_FPoint c[4],
-                           SDL_FPoint uv0, SDL_FPoint uv1, SDL_Color colour) {
-    // Corners bottom left, bottom right, top right, top left; uv0 is the bottom left's (SDL's
-    // texture coordinates, v down). Two triangles, split along the same diagonal as a copy.
-    const SDL_Vertex bl{c[0], colour, {uv0.x, uv0.y}}, br{c[1], colour, {uv1.x, uv0.y}},
-        tr{c[2], colour, {uv1.x, uv1.y}}, tl{c[3], colour, {uv0.x, uv1.y}};
-    SDL_Vertex* v = batchFor(pic, blend, 6);
-    v[0] = bl;
-    v[1] = br;
-    v[2] = tr;
-    v[3] = bl;
-    v[4] = tr;
-    v[5] = tl;
-}
-
 namespace {
 
 // Halves the longest edge until no edge is longer than this many pixels.
@@ -473,14 +475,9 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
     };
     const SDL_BlendMode blend =
         pic.opaque && col.a == 255 && square() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    SDL_Vertex* v = batchFor(pic, blend, 6);
-    // Two triangles, split along the same diagonal as a copy's.
-    v[0] = {toSdl(c[0]), col, {u0, vBottom}};
-    v[1] = {toSdl(c[1]), col, {u1, vBottom}};
-    v[2] = {toSdl(c[2]), col, {u1, vTop}};
-    v[3] = v[0];
-    v[4] = v[2];
-    v[5] = {toSdl(c[3]), col, {u0, vTop}};
+    twoTriangles(batchFor(pic, blend, 6), {toSdl(c[0]), col, {u0, vBottom}},
+                 {toSdl(c[1]), col, {u1, vBottom}}, {toSdl(c[2]), col, {u1, vTop}},
+                 {toSdl(c[3]), col, {u0, vTop}});
 }
 
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
@@ -596,9 +593,9 @@ void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color
         flush();
         const SDL_Color white{255, 255, 255, 255};
         const float x1 = dst.x + dst.w, y1 = dst.y + dst.h;
-        const SDL_Vertex bl{{dst.x, y1}, white, {0, part.y}}, br{{x1, y1}, white, {part.x, part.y}},
-            tr{{x1, dst.y}, white, {part.x, 0}}, tl{{dst.x, dst.y}, white, {0, 0}};
-        const SDL_Vertex v[6] = {bl, br, tr, bl, tr, tl};
+        SDL_Vertex v[6];
+        twoTriangles(v, {{dst.x, y1}, white, {0, part.y}}, {{x1, y1}, white, {part.x, part.y}},
+                     {{x1, dst.y}, white, {part.x, 0}}, {{dst.x, dst.y}, white, {0, 0}});
         SDL_RenderGeometry(renderer_, tex, v, 6, nullptr, 0);
         return;
     }

@@ -88,9 +88,6 @@ private:
                     Color color);
     /// Draws the batch (accelerated renderers), leaving it empty.
     void flush();
-    /// Accelerated renderers: a textured rectangle, corners in SDL's screen pixels.
-    void rectangle(const Picture& picture, SDL_BlendMode blend, const SDL_FPoint corners[4],
-                   SDL_FPoint uvMin, SDL_FPoint uvMax, SDL_Color colour);
     const Picture& picture(const Sprite& sprite);
     Picture decode(const SpriteAsset& sprite);
     /// The surface in the one format of an accelerated renderer's textures (frees `s`).
