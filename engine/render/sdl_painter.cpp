@@ -292,6 +292,7 @@ const SdlPainter::Picture& SdlPainter::picture(const Sprite& sprite) {
 
 void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
     flush();  // it may hold a texture released here
+    lastPicture_ = nullptr;
     std::set<std::string_view> keep;
     for (const Sprite& s : sprites)
         if (s && !s->path.empty()) keep.insert(s->path);
@@ -446,7 +447,13 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
         triangles(sprite, v);
         return;
     }
-    const Picture& pic = picture(sprite);
+    // A run of quads of one sprite looks its picture up once. The weak pointer's owner tells
+    // the sprite apart from a later one at the same address.
+    if (!lastPicture_ || lastSprite_.owner_before(sprite) || sprite.owner_before(lastSprite_)) {
+        lastPicture_ = &picture(sprite);
+        lastSprite_ = sprite;
+    }
+    const Picture& pic = *lastPicture_;
     // SDL's texture coordinates run down the picture. Most quads show all of it, which is
     // told apart by the bits of 0, 0 and 1, 1.
     float u0 = uvMin.x, u1 = uvMax.x, vBottom = 1 - uvMin.y, vTop = 1 - uvMax.y;

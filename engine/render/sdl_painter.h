@@ -104,6 +104,8 @@ private:
     std::size_t batchSize_ = 0;
     Color batchColor_;  // the last quad's colour, and as SDL's
     SDL_Color batchSdlColor_{255, 255, 255, 255};
+    std::weak_ptr<const SpriteAsset> lastSprite_;  // the last batched quad's, and its picture
+    const Picture* lastPicture_ = nullptr;
     const Picture* batchPicture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::optional<SDL_Rect> clip_;    // as set on the renderer

@@ -303,5 +303,19 @@ TEST_F(AcceleratedPainterTest, PicturesShowTheirOwnTexelsWhateverTheirSize) {
     }
 }
 
+TEST_F(AcceleratedPainterTest, AQuadShowsItsSpritesPictureAfterTexturesAreReleased) {
+    const Sprite red = plain("red", {255, 0, 0, 255}), green = plain("green", {0, 255, 0, 255});
+    auto frame = [&](const Sprite& s) {
+        painter->begin({0, 0, 0, 1});
+        rect(s, 100, 100, 50, 50);
+        painter->end();
+        return at(120, 120);
+    };
+    EXPECT_EQ(frame(red), (Rgba{255, 0, 0, 255}));
+    painter->useTextures({green});  // red's texture is released...
+    EXPECT_EQ(frame(red), (Rgba{255, 0, 0, 255})) << "...and decoded again when drawn";
+    EXPECT_EQ(frame(green), (Rgba{0, 255, 0, 255}));
+}
+
 }  // namespace
 }  // namespace engine
