@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <string_view>
@@ -46,9 +48,27 @@ void quadTriangles(std::vector<PaintVertex>& out, const Vec2 c[4], Vec2 uvMin, V
     out.insert(out.end(), {bl, br, tr, bl, tr, tl});
 }
 
+namespace {
+
+// A quad's two triangles, from its corners bottom left, bottom right, top right and top left,
+// split along the same diagonal as SDL's copy.
+void twoTriangles(SDL_Vertex* v, const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tr,
+                  const SDL_Vertex& tl) {
+    v[0] = bl;
+    v[1] = br;
+    v[2] = tr;
+    v[3] = bl;
+    v[4] = tr;
+    v[5] = tl;
+}
+
+}  // namespace
+
 SdlPainter::SdlPainter(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
     SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    batching_ = SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Surface* surface, Log& log)
@@ -88,7 +108,9 @@ SdlPainter::~SdlPainter() {
 }
 
 void SdlPainter::begin(Color background) {
+    batchSize_ = 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_.reset();
     const SDL_Color bg = sdlColor(background);
     // A clear covers the whole output, letterbox bars included: in the background's colour when
     // the output has the reference shape (no bars), otherwise black with the reference screen
@@ -96,7 +118,17 @@ void SdlPainter::begin(Color background) {
     int w = kWidth, h = kHeight;
     if (!surface_) SDL_GetRendererOutputSize(renderer_, &w, &h);
     const bool bars = static_cast<long>(w) * kHeight != static_cast<long>(h) * kWidth;
-    if (bars) {
+    if (bars && batching_) {
+        // The fill as textured geometry like every other draw (no further shader variant).
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const float rw = kReferenceWidth, rh = kReferenceHeight;
+        const SDL_Color c{bg.r, bg.g, bg.b, 255};
+        // The white texture is white everywhere: every corner samples its first texel.
+        twoTriangles(batchFor(picture(nullptr), SDL_BLENDMODE_NONE, 6), {{0, rh}, c, {0, 0}},
+                     {{rw, rh}, c, {0, 0}}, {{rw, 0}, c, {0, 0}}, {{0, 0}, c, {0, 0}});
+        flush();
+    } else if (bars) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -114,6 +146,7 @@ SDL_Texture* SdlPainter::whiteTexture() {
     if (!white_) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        if (batching_) s = inTextureFormat(s, whitePicture_.part);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
@@ -132,6 +165,7 @@ const SdlPainter::Picture& SdlPainter::placeholderPicture() {
                 SDL_Rect cell{x, y, 1, 1};
                 SDL_FillRect(s, &cell, SDL_MapRGBA(s->format, v, v, v, 255));
             }
+        if (batching_) s = inTextureFormat(s, placeholderPicture_.part);
         placeholderPicture_.texture = SDL_CreateTextureFromSurface(renderer_, s);
         placeholderPicture_.width = placeholderPicture_.height = 8;
         SDL_FreeSurface(s);
@@ -190,7 +224,52 @@ bool allOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
 }  // namespace
+
+SDL_Surface* SdlPainter::inTextureFormat(SDL_Surface* s, SDL_FPoint& part) {
+    // Each kind of texture an accelerated renderer samples is a shader variant of its own that
+    // a software GL driver compiles on first use (~100 M instructions or more, in the first
+    // frame). The kinds differ by pixel format and, for the driver, by whether a side is a power
+    // of two. So every texture here is RGBA32 (the format PNGs with alpha decode to; SDL would
+    // convert a 24-bit picture anyway), and a side of a power of two gets one more row or column
+    // repeating the last, which the picture's texture coordinates leave out (`part`): sampled
+    // with clamping at the edge, the picture shows the same texels.
+    part = {1, 1};
+    if (!s) return nullptr;
+    const int w = s->w, h = s->h, padW = powerOfTwo(w), padH = powerOfTwo(h);
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !padW && !padH) return s;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba || (!padW && !padH)) return rgba;
+    SDL_Surface* padded =
+        SDL_CreateRGBSurfaceWithFormat(0, w + padW, h + padH, 32, SDL_PIXELFORMAT_RGBA32);
+    if (padded && SDL_LockSurface(rgba) == 0) {
+        if (SDL_LockSurface(padded) == 0) {
+            for (int y = 0; y < h + padH; ++y) {
+                const auto* from =
+                    static_cast<const Uint32*>(rgba->pixels) +
+                    static_cast<std::ptrdiff_t>(std::min(y, h - 1)) * rgba->pitch / 4;
+                auto* to = static_cast<Uint32*>(padded->pixels) +
+                           static_cast<std::ptrdiff_t>(y) * padded->pitch / 4;
+                std::copy(from, from + w, to);
+                if (padW) to[w] = from[w - 1];
+            }
+            SDL_UnlockSurface(padded);
+            part = {static_cast<float>(w) / padded->w, static_cast<float>(h) / padded->h};
+        }
+        SDL_UnlockSurface(rgba);
+    }
+    if (part.x == 1 && part.y == 1) {  // could not pad: the picture as it is
+        if (padded) SDL_FreeSurface(padded);
+        return rgba;
+    }
+    SDL_FreeSurface(rgba);
+    return padded;
+}
 
 SdlPainter::Picture SdlPainter::makePicture(const SpriteAsset& sprite, PictureFile& file) {
     Picture pic;
@@ -209,11 +288,21 @@ SdlPainter::Picture SdlPainter::makePicture(const SpriteAsset& sprite, PictureFi
         // upload). Drawn, the pixels are the same.
         const Uint32 format = SDL_PIXELFORMAT_RGBA32;
         const int w = static_cast<int>(png.width), h = static_cast<int>(png.height);
-        pic.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (pic.texture && SDL_UpdateTexture(pic.texture, nullptr, png.pixels.get(),
-                                             static_cast<int>(png.pitch())) != 0) {
-            SDL_DestroyTexture(pic.texture);
-            pic.texture = nullptr;
+        if (batching_ && (powerOfTwo(w) || powerOfTwo(h))) {
+            // A side of a power of two is padded for the accelerated renderer (inTextureFormat).
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+                png.pixels.get(), w, h, 32, static_cast<int>(png.pitch()), format);
+            if (s && (s = inTextureFormat(s, pic.part))) {
+                pic.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                SDL_FreeSurface(s);
+            }
+        } else {
+            pic.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (pic.texture && SDL_UpdateTexture(pic.texture, nullptr, png.pixels.get(),
+                                                 static_cast<int>(png.pitch())) != 0) {
+                SDL_DestroyTexture(pic.texture);
+                pic.texture = nullptr;
+            }
         }
         pic.width = w;
         pic.height = h;
@@ -227,9 +316,10 @@ SdlPainter::Picture SdlPainter::makePicture(const SpriteAsset& sprite, PictureFi
         // Decoded pictures are opaque when every pixel has full alpha (the file's colour type
         // does not tell).
         pic.opaque = allOpaque(s);
-        pic.texture = SDL_CreateTextureFromSurface(renderer_, s);
         pic.width = s->w;
         pic.height = s->h;
+        if (batching_ && !(s = inTextureFormat(s, pic.part))) return refuse(SDL_GetError());
+        pic.texture = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
     }
     if (!pic.texture) return refuse(SDL_GetError());
@@ -266,6 +356,8 @@ const SdlPainter::Picture& SdlPainter::picture(const Sprite& sprite) {
 }
 
 void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
+    flush();  // it may hold a texture released here
+    lastPicture_ = nullptr;
     std::set<std::string_view> keep;
     for (const Sprite& s : sprites)
         if (s && !s->path.empty()) keep.insert(s->path);
@@ -301,6 +393,33 @@ void SdlPainter::modulate(const Picture& pic, SDL_Color c, SDL_BlendMode blend) 
         SDL_SetTextureBlendMode(pic.texture, blend);
         pic.blend = static_cast<int>(blend);
     }
+}
+
+inline SDL_Vertex* SdlPainter::batchFor(const Picture& pic, SDL_BlendMode blend, std::size_t n) {
+    if (batchPicture_ != &pic || batchBlend_ != blend || batchSize_ + n > batch_.size())
+        startBatch(pic, blend, n);
+    SDL_Vertex* v = batch_.data() + batchSize_;
+    batchSize_ += n;
+    return v;
+}
+
+void SdlPainter::startBatch(const Picture& pic, SDL_BlendMode blend, std::size_t n) {
+    if (batchPicture_ != &pic || batchBlend_ != blend) {
+        flush();
+        batchPicture_ = &pic;
+        batchBlend_ = blend;
+    }
+    // The buffer only grows: a frame's quads are written into place, never value-initialised.
+    if (batchSize_ + n > batch_.size()) batch_.resize(std::max(batch_.size() * 2, batchSize_ + n));
+}
+
+void SdlPainter::flush() {
+    if (batchSize_ == 0) return;
+    // Geometry takes its colour from the vertices and its blend mode from the texture.
+    modulate(*batchPicture_, {255, 255, 255, 255}, batchBlend_);
+    SDL_RenderGeometry(renderer_, batchPicture_->texture, batch_.data(),
+                       static_cast<int>(batchSize_), nullptr, 0);
+    batchSize_ = 0;
 }
 
 namespace {
@@ -343,20 +462,105 @@ void split(const PaintVertex& a, const PaintVertex& b, const PaintVertex& c,
 
 void SdlPainter::triangles(const Sprite& sprite, const std::vector<PaintVertex>& vertices) {
     if (vertices.size() < 3) return;
-    std::vector<PaintVertex> small;
-    small.reserve(vertices.size());
+    std::vector<PaintVertex>& small = split_;
+    small.clear();
     for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
         split(vertices[i], vertices[i + 1], vertices[i + 2], small, 0);
+    const Picture& pic = picture(sprite);
+    if (batching_) {
+        SDL_Vertex* v = batchFor(pic, SDL_BLENDMODE_BLEND, small.size());
+        for (const auto& p : small)
+            *v++ = {toSdl(p.position),
+                    sdlColor(p.color),
+                    {p.uv.x * pic.part.x, (1.0f - p.uv.y) * pic.part.y}};
+        return;
+    }
     std::vector<SDL_Vertex> v;
     v.reserve(small.size());
     for (const auto& p : small)
         v.push_back({toSdl(p.position), sdlColor(p.color), {p.uv.x, 1.0f - p.uv.y}});
-    const Picture& pic = picture(sprite);
     modulate(pic, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND);  // the vertices carry the colour
     SDL_RenderGeometry(renderer_, pic.texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
+namespace {
+
+// The texels a copy of the part a..b (0..1, either way round) of a picture `size` texels across
+// shows: whole texels, at least one, as SDL's copies take them.
+void texels(float& a, float& b, int size) {
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    const long first = std::lround(lo * size);
+    const long count = std::max(1L, std::lround((hi - lo) * size));
+    const float l = static_cast<float>(first) / size, h = static_cast<float>(first + count) / size;
+    const bool forward = a <= b;
+    a = forward ? l : h;
+    b = forward ? h : l;
+}
+
+}  // namespace
+
+void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax,
+                             Color color) {
+    // The software path's checks, on squared lengths.
+    const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
+    const float ww = e1.x * e1.x + e1.y * e1.y, hh = e2.x * e2.x + e2.y * e2.y;
+    if (ww < 1e-4f || hh < 1e-4f || color.a <= 0) return;
+    const float dot = e1.x * e2.x + e1.y * e2.y;
+    if (dot * dot > 1e-6f * ww * hh) {
+        std::vector<PaintVertex> v;
+        quadTriangles(v, c, uvMin, uvMax, color);
+        triangles(sprite, v);
+        return;
+    }
+    // A run of quads of one sprite looks its picture up once. The weak pointer's owner tells
+    // the sprite apart from a later one at the same address.
+    if (!lastPicture_ || lastSprite_.owner_before(sprite) || sprite.owner_before(lastSprite_)) {
+        lastPicture_ = &picture(sprite);
+        lastSprite_ = sprite;
+    }
+    const Picture& pic = *lastPicture_;
+    // SDL's texture coordinates run down the picture. Most quads show all of it, which is
+    // told apart by the bits of 0, 0 and 1, 1.
+    float u0 = uvMin.x, u1 = uvMax.x, vBottom = 1 - uvMin.y, vTop = 1 - uvMax.y;
+    const bool whole =
+        std::bit_cast<std::uint64_t>(uvMin) == 0 &&
+        std::bit_cast<std::uint64_t>(uvMax) == std::bit_cast<std::uint64_t>(Vec2{1, 1});
+    if (!whole) {
+        texels(u0, u1, pic.width);
+        texels(vTop, vBottom, pic.height);
+    }
+    u0 *= pic.part.x;
+    u1 *= pic.part.x;
+    vTop *= pic.part.y;
+    vBottom *= pic.part.y;
+    // Runs of quads mostly share one colour.
+    if (!(color == batchColor_)) {
+        batchColor_ = color;
+        batchSdlColor_ = sdlColor(color);
+    }
+    const SDL_Color col = batchSdlColor_;
+    // As in the software path: an opaque picture at full alpha, square to the screen and not
+    // mirrored, is drawn without blending.
+    auto square = [&] {
+        const bool mirrored = (u0 > u1) || ((vTop > vBottom) != (e1.x * e2.y - e1.y * e2.x < 0));
+        return e1.y * e1.y < 1e-8f * ww && e1.x > 0 && !mirrored;
+    };
+    const SDL_BlendMode blend =
+        pic.opaque && col.a == 255 && square() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    twoTriangles(batchFor(pic, blend, 6), {toSdl(c[0]), col, {u0, vBottom}},
+                 {toSdl(c[1]), col, {u1, vBottom}}, {toSdl(c[2]), col, {u1, vTop}},
+                 {toSdl(c[3]), col, {u0, vTop}});
+}
+
 void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax, Color color) {
+    if (batching_)
+        batchedQuad(sprite, c, uvMin, uvMax, color);
+    else
+        copiedQuad(sprite, c, uvMin, uvMax, color);
+}
+
+void SdlPainter::copiedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax,
+                            Color color) {
     const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
     const float w = e1.length(), h = e2.length();
     if (w < 0.01f || h < 0.01f || color.a <= 0) return;
@@ -444,21 +648,38 @@ void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color
         SDL_Surface* s =
             TTF_RenderUTF8_Blended_Wrapped(font->font, str.c_str(), c, static_cast<Uint32>(wrap));
         if (!s) return;
+        const int tw = s->w, th = s->h;
+        SDL_FPoint part{1, 1};
+        if (batching_ && !(s = inTextureFormat(s, part))) return;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-        it = textCache_.emplace(key, std::make_tuple(t, s->w, s->h)).first;
+        it = textCache_.emplace(key, std::make_tuple(t, tw, th, part)).first;
         SDL_FreeSurface(s);
     }
-    auto [tex, w, h] = it->second;
+    auto [tex, w, h, part] = it->second;
     float x = align == TextAlign::Left     ? at.x
               : align == TextAlign::Center ? at.x - w / 2.0f
                                            : at.x - w;
     SDL_FRect dst{x, 1080.0f - at.y - h / 2.0f, static_cast<float>(w), static_cast<float>(h)};
+    if (batching_) {
+        // As geometry, the vertex layout of every other draw.
+        flush();
+        const SDL_Color white{255, 255, 255, 255};
+        const float x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        SDL_Vertex v[6];
+        twoTriangles(v, {{dst.x, y1}, white, {0, part.y}}, {{x1, y1}, white, {part.x, part.y}},
+                     {{x1, dst.y}, white, {part.x, 0}}, {{dst.x, dst.y}, white, {0, 0}});
+        SDL_RenderGeometry(renderer_, tex, v, 6, nullptr, 0);
+        return;
+    }
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
 }
 
 void SdlPainter::clip(std::optional<ScreenRect> rect) {
     if (!rect) {
+        if (!clip_) return;
+        flush();
         SDL_RenderSetClipRect(renderer_, nullptr);
+        clip_.reset();
         return;
     }
     const int x0 = static_cast<int>(std::floor(rect->x0)),
@@ -467,11 +688,16 @@ void SdlPainter::clip(std::optional<ScreenRect> rect) {
               y1 = static_cast<int>(std::ceil(1080.0f - rect->y0));
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible
+    if (clip_ && clip_->x == r.x && clip_->y == r.y && clip_->w == r.w && clip_->h == r.h) return;
+    flush();
     SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
 }
 
 void SdlPainter::end() {
+    flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_.reset();
     SDL_RenderPresent(renderer_);
 }
 

@@ -1,5 +1,5 @@
 // The offscreen painter's pictures: when they are decoded and released, and what a damaged or
-// missing one looks like.
+// missing one looks like. An accelerated painter's batches: what they draw, in what order.
 #include "engine/render/sdl_painter.h"
 
 #include <SDL.h>
@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <fstream>
 
 #include "engine/core/camera.h"
@@ -126,6 +130,191 @@ TEST_F(PainterTest, ADamagedOrMissingPictureIsOneErrorLineAndAPlaceholder) {
         EXPECT_EQ(p[0], p[2]) << "a grey placeholder at " << x;
         EXPECT_GE(p[0], 190) << x;
     }
+}
+
+// Allocations made while one of these lives are not reported as leaks (address sanitizer builds).
+struct LeakChecksOff {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakChecksOff() {
+        __lsan_disable();
+    }
+    ~LeakChecksOff() {
+        __lsan_enable();
+    }
+#endif
+};
+
+// A painter on an accelerated renderer (OpenGL through SDL's offscreen video driver, drawing into
+// a 1920 x 1080 target texture, so that no display is needed), which draws in batches.
+struct AcceleratedPainterTest : ::testing::Test {
+    // The GL driver (Mesa's, compiling shaders with LLVM) keeps memory of its own that it never
+    // frees and is unloaded before the leak check could name it, so leaks are not checked here
+    // (the offscreen tests above check them on the software path).
+    LeakChecksOff glDriver;
+    Log log;
+    fs::path dir = fs::temp_directory_path() / ("gl_painter_test_" + std::to_string(::getpid()));
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* target = nullptr;
+    std::unique_ptr<SdlPainter> painter;
+
+    void SetUp() override {
+        log.setEcho(false);
+        fs::create_directories(dir);
+        IMG_Init(IMG_INIT_PNG);
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            window = SDL_CreateWindow("painter", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
+        if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        SDL_RendererInfo info{};
+        if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 ||
+            (info.flags & SDL_RENDERER_SOFTWARE))
+            GTEST_SKIP() << "no accelerated renderer here: " << SDL_GetError();
+        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                   1920, 1080);
+        ASSERT_EQ(SDL_SetRenderTarget(renderer, target), 0) << SDL_GetError();
+        painter = std::make_unique<SdlPainter>(renderer, log);
+    }
+    void TearDown() override {
+        painter.reset();
+        if (target) SDL_DestroyTexture(target);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        fs::remove_all(dir);
+    }
+
+    // A w x h picture, texel (x, y) (y = 0 at the top) of colour(x, y).
+    template <class F>
+    Sprite picture(const std::string& name, int w, int h, F colour) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const SDL_Color c = colour(x, y);
+                SDL_Rect texel{x, y, 1, 1};
+                SDL_FillRect(s, &texel, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+            }
+        const fs::path file = dir / (name + ".png");
+        IMG_SavePNG(s, file.string().c_str());
+        SDL_FreeSurface(s);
+        auto sprite = std::make_shared<SpriteAsset>();
+        sprite->name = name;
+        sprite->path = file.string();
+        return sprite;
+    }
+    Sprite plain(const std::string& name, SDL_Color c) {
+        return picture(name, 10, 10, [c](int, int) { return c; });
+    }
+    // An axis-aligned quad from (x, y) (bottom left, reference pixels), w x h.
+    void rect(const Sprite& s, float x, float y, float w, float h, Color c = {},
+              Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}) {
+        const Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        painter->quad(s, corners, uvMin, uvMax, c);
+    }
+    // The drawn pixel at reference (x, y), origin bottom left, as RGBA.
+    std::array<int, 4> at(int x, int y) {
+        std::uint8_t p[4] = {};
+        SDL_Rect one{x, 1079 - y, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, p, 4), 0);
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+using Rgba = std::array<int, 4>;
+
+TEST_F(AcceleratedPainterTest, BatchesKeepTheDrawingOrderEachQuadsColourAndTheClip) {
+    const Sprite red = plain("red", {255, 0, 0, 255}), green = plain("green", {0, 255, 0, 255});
+    painter->begin({0, 0, 0, 1});
+    rect(red, 100, 100, 200, 200);
+    rect(green, 200, 200, 200, 200);  // another texture over the red
+    rect(red, 300, 300, 200, 200);    // red again, over the green: not in the first red batch
+    // One texture, one batch, a colour each; then a half-transparent one over them.
+    rect(nullptr, 600, 100, 100, 100, {1, 1, 0, 1});
+    rect(nullptr, 700, 100, 100, 100, {0, 1, 1, 1});
+    rect(nullptr, 650, 150, 100, 100, {0, 0, 1, 0.5f});
+    // The clip holds for the quads drawn while it is set, and no longer.
+    painter->clip(ScreenRect{1000, 100, 1100, 200});
+    rect(nullptr, 950, 150, 100, 20, {1, 0, 1, 1});
+    painter->clip(std::nullopt);
+    rect(nullptr, 950, 300, 100, 20, {1, 0, 1, 1});
+    painter->end();
+
+    const struct {
+        int x, y;
+        Rgba rgba;
+        const char* what;
+    } cases[] = {
+        {150, 150, {255, 0, 0, 255}, "the first red"},
+        {250, 250, {0, 255, 0, 255}, "green drawn over it"},
+        {350, 350, {255, 0, 0, 255}, "the second red over the green"},
+        {350, 250, {0, 255, 0, 255}, "green below the second red"},
+        {610, 110, {255, 255, 0, 255}, "yellow"},
+        {790, 110, {0, 255, 255, 255}, "cyan, in the same batch as yellow"},
+        {660, 240, {0, 0, 128, 255}, "half blue over the background"},
+        {740, 160, {0, 128, 255, 255}, "half blue over cyan"},
+        {960, 160, {0, 0, 0, 255}, "magenta left of the clip: not drawn"},
+        {1040, 160, {255, 0, 255, 255}, "magenta in the clip"},
+        {960, 310, {255, 0, 255, 255}, "magenta after the clip is cleared"},
+    };
+    for (const auto& c : cases) {
+        const Rgba p = at(c.x, c.y);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(p[i], c.rgba[i], 1) << c.what << " at " << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(AcceleratedPainterTest, PicturesShowTheirOwnTexelsWhateverTheirSize) {
+    // Drawn 1:1, each pixel is one texel. A side of a power of two is padded in the texture,
+    // which the texture coordinates must leave out; a part of a picture snaps to whole texels.
+    auto texel = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(20 * x), static_cast<Uint8>(20 * y), 200, 255};
+    };
+    const struct { int w, h; } sizes[] = {{8, 8}, {6, 6}, {8, 6}, {12, 16}};
+    painter->begin({0, 0, 0, 1});
+    float x = 100;
+    for (const auto& s : sizes) {
+        const Sprite p =
+            picture("p" + std::to_string(s.w) + "x" + std::to_string(s.h), s.w, s.h, texel);
+        rect(p, x, 100, static_cast<float>(s.w), static_cast<float>(s.h));
+        // Mirrored, and its right half only (as 0.5..1, which is whole texels for even widths).
+        rect(p, x, 300, static_cast<float>(s.w), static_cast<float>(s.h), {}, {1, 0}, {0, 1});
+        rect(p, x, 500, s.w / 2.0f, static_cast<float>(s.h), {}, {0.5f, 0}, {1, 1});
+        x += 50;
+    }
+    painter->end();
+    x = 100;
+    for (const auto& s : sizes) {
+        for (int ty = 0; ty < s.h; ++ty)
+            for (int tx = 0; tx < s.w; ++tx) {
+                const int px = static_cast<int>(x) + tx, py = 100 + s.h - 1 - ty;
+                const SDL_Color want = texel(tx, ty), mirrored = texel(s.w - 1 - tx, ty);
+                EXPECT_EQ(at(px, py), (Rgba{want.r, want.g, want.b, 255}))
+                    << s.w << " x " << s.h << " texel " << tx << ", " << ty;
+                EXPECT_EQ(at(px, py + 200), (Rgba{mirrored.r, mirrored.g, mirrored.b, 255}))
+                    << s.w << " x " << s.h << " mirrored, texel " << tx << ", " << ty;
+                if (tx < s.w / 2) {
+                    const SDL_Color half = texel(tx + s.w / 2, ty);
+                    EXPECT_EQ(at(px, py + 400), (Rgba{half.r, half.g, half.b, 255}))
+                        << s.w << " x " << s.h << " right half, texel " << tx << ", " << ty;
+                }
+            }
+        x += 50;
+    }
+}
+
+TEST_F(AcceleratedPainterTest, AQuadShowsItsSpritesPictureAfterTexturesAreReleased) {
+    const Sprite red = plain("red", {255, 0, 0, 255}), green = plain("green", {0, 255, 0, 255});
+    auto frame = [&](const Sprite& s) {
+        painter->begin({0, 0, 0, 1});
+        rect(s, 100, 100, 50, 50);
+        painter->end();
+        return at(120, 120);
+    };
+    EXPECT_EQ(frame(red), (Rgba{255, 0, 0, 255}));
+    painter->useTextures({green});  // red's texture is released...
+    EXPECT_EQ(frame(red), (Rgba{255, 0, 0, 255})) << "...and decoded again when drawn";
+    EXPECT_EQ(frame(green), (Rgba{0, 255, 0, 255}));
 }
 
 }  // namespace
