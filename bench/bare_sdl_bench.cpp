@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
         }
         SDL_RenderPresent(renderer);
         if (f >= options.warmup) times.stop();
+        // The line the game also writes, for start_bench --first-frame.
+        if (f == 0) std::fputs("first frame drawn\n", stderr);
     }
     BENCH_COUNT_STOP();
     std::printf("%d sprites, %s\n", options.sprites, window ? "window" : "offscreen");

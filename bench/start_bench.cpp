@@ -1,9 +1,12 @@
 // Start to first frame: runs a command --runs N times (default 7) and prints the median and the
 // spread of its wall time to exit, and its peak resident memory. Given a program that draws one
 // frame and stops (`truckyard --quit-after 1`, `bare_sdl_bench --frames 1`), that is the start
-// to its first drawn frame plus its shutdown.
+// to its first drawn frame plus its shutdown. With --first-frame it also reads the program's
+// standard output and error and times the start to the first line saying "first frame drawn"
+// (both the game and bare_sdl_bench write it once the first frame is presented), which leaves
+// the shutdown out; the program's output is not shown then.
 //
-//     start_bench [--runs N] -- COMMAND [ARGS...]
+//     start_bench [--runs N] [--first-frame] -- COMMAND [ARGS...]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,46 +15,103 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Reads the child's output to its end; the time of the first line holding the marker, or a
+// negative number when none did.
+double timeToMarker(int fd, Clock::time_point started) {
+    static constexpr const char* kMarker = "first frame drawn";
+    double at = -1;
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        if (at >= 0) continue;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        if (pending.find(kMarker) != std::string::npos) {
+            at = msSince(started);
+        } else if (const auto lineEnd = pending.rfind('\n'); lineEnd != std::string::npos) {
+            pending.erase(0, lineEnd + 1);  // whole lines without the marker are done with
+        }
+    }
+    return at;
+}
+
+void printTimes(const char* what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: median %.1f ms  min %.1f ms  max %.1f ms\n", what, ms[ms.size() / 2],
+                ms.front(), ms.back());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     int runs = 7, first = 0;
+    bool firstFrame = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--first-frame")) {
+            firstFrame = true;
         } else if (!std::strcmp(argv[i], "--")) {
             first = i + 1;
             break;
         }
     }
     if (first == 0 || first >= argc) {
-        std::fprintf(stderr, "usage: start_bench [--runs N] -- COMMAND [ARGS...]\n");
+        std::fprintf(stderr, "usage: start_bench [--runs N] [--first-frame] -- COMMAND [ARGS...]\n");
         return 2;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, toFrame;
     long peakKb = 0;
     for (int r = 0; r < runs; ++r) {
-        const auto started = std::chrono::steady_clock::now();
+        int out[2] = {-1, -1};
+        if (firstFrame && pipe(out) != 0) return 1;
+        const auto started = Clock::now();
         const pid_t child = fork();
         if (child < 0) return 1;
         if (child == 0) {
+            if (firstFrame) {
+                dup2(out[1], STDOUT_FILENO);
+                dup2(out[1], STDERR_FILENO);
+                close(out[0]);
+                close(out[1]);
+            }
             execvp(argv[first], argv + first);
             _exit(127);
+        }
+        if (firstFrame) {
+            close(out[1]);
+            const double at = timeToMarker(out[0], started);
+            close(out[0]);
+            if (at < 0) {
+                std::fprintf(stderr, "start_bench: %s never said \"first frame drawn\"\n",
+                             argv[first]);
+                waitpid(child, nullptr, 0);
+                return 1;
+            }
+            toFrame.push_back(at);
         }
         int status = 0;
         rusage usage{};
         if (wait4(child, &status, 0, &usage) < 0) return 1;
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                .count());
+        ms.push_back(msSince(started));
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "start_bench: %s failed (status %d)\n", argv[first], status);
             return 1;
         }
         peakKb = std::max(peakKb, usage.ru_maxrss);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("start: runs %d  median %.1f ms  min %.1f ms  max %.1f ms  peak resident %.1f MB\n",
-                runs, ms[ms.size() / 2], ms.front(), ms.back(), peakKb / 1024.0);
+    std::printf("start: runs %d  peak resident %.1f MB\n", runs, peakKb / 1024.0);
+    printTimes("to exit", ms);
+    if (firstFrame) printTimes("to first frame", toFrame);
     return 0;
 }
