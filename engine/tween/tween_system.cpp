@@ -415,17 +415,21 @@ void TweenSystem::step(Tween& t, SceneObject& o, float dt) {
     }
     const double u = m / t.duration;
     double p = u;
-    if (t.loop == LoopMode::Loop) {
-        p = u - std::floor(u);
-    } else if (t.loop == LoopMode::PingPong) {
-        const double cycle = std::floor(u);
-        p = u - cycle;
-        // Odd cycles are on the way back; below 2^53 the cycle is a whole number the integer
-        // test reads exactly, beyond (and for infinities) the remainder says it.
-        const bool back = cycle >= 0 && cycle < 9007199254740992.0
-                              ? (static_cast<std::int64_t>(cycle) & 1) != 0
-                              : std::fmod(cycle, 2.0) != 0;
-        if (back) p = 1 - p;
+    if (t.loop != LoopMode::None) {
+        // The cycles done and the part of this one. Below 2^53 (the usual case) truncation is
+        // the floor of the non-negative u, exactly and much cheaper than std::floor's
+        // rounding-mode-safe sequence; beyond (and for infinities and NaN) std::floor says it.
+        bool back;
+        if (u >= 0 && u < 9007199254740992.0) {
+            const std::int64_t cycles = static_cast<std::int64_t>(u);
+            p = u - static_cast<double>(cycles);
+            back = (cycles & 1) != 0;  // odd cycles are on the way back
+        } else {
+            const double cycle = std::floor(u);
+            p = u - cycle;
+            back = std::fmod(cycle, 2.0) != 0;
+        }
+        if (t.loop == LoopMode::PingPong && back) p = 1 - p;
     }
     const float progress = static_cast<float>(p);
     apply(t, o, t.kind == TweenKind::Shake ? progress : t.ease(progress));
