@@ -171,23 +171,29 @@ void RenderSystem::drawWorldDrawable(Painter& p, const ScreenMap& toScreen,
     if (const SpriteRenderer* s = d.sprite) {
         float q[4][2];
         s->worldQuadXY(q);
-        auto uv = s->textureCoords();
         Vec2 corners[4];
         for (int i = 0; i < 4; ++i)
             corners[i] = toScreen(Vec3{q[i][0], q[i][1], 0});
         // The usual sprite shows its picture once: one quad. Only a scrolled (repeating)
         // texture is cut into pieces that each stay inside one tile.
-        // An offset of exactly (0, 0) (to the bit) gives coordinates 0..1: no need to look.
+        // An offset of exactly (0, 0) (to the bit) gives coordinates 0..1 (what textureCoords
+        // would add up to): no need to work them out or look.
         static constexpr Vec2 kNoOffset{};
-        const bool once =
-            std::memcmp(&s->textureOffset, &kNoOffset, sizeof(Vec2)) == 0 || withinOneTile(uv);
-        if (!once) {
-            pieces_.clear();
-            repeatingQuad(pieces_, corners, uv.data());
+        Vec2 uvMin{0, 0}, uvMax{1, 1};
+        bool once = true;
+        if (std::memcmp(&s->textureOffset, &kNoOffset, sizeof(Vec2)) != 0) {
+            const auto uv = s->textureCoords();
+            uvMin = uv[0];
+            uvMax = uv[2];
+            once = withinOneTile(uv);
+            if (!once) {
+                pieces_.clear();
+                repeatingQuad(pieces_, corners, uv.data());
+            }
         }
         auto draw = [&] {
             if (once)
-                p.quad(s->sprite, corners, uv[0], uv[2], s->color);
+                p.quad(s->sprite, corners, uvMin, uvMax, s->color);
             else
                 for (const RepeatPiece& piece : pieces_)
                     p.quad(s->sprite, piece.corners, piece.uvMin, piece.uvMax, s->color);
