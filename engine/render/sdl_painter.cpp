@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string_view>
@@ -533,8 +534,9 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
     u1 *= pic.part.x;
     vTop *= pic.part.y;
     vBottom *= pic.part.y;
-    // Runs of quads mostly share one colour.
-    if (!(color == batchColor_)) {
+    // Runs of quads mostly share one colour. SDL's colour depends on the bits alone, so the
+    // bits are compared (cheaper than four float comparisons).
+    if (std::memcmp(&color, &batchColor_, sizeof(Color)) != 0) {
         batchColor_ = color;
         batchSdlColor_ = sdlColor(color);
     }
