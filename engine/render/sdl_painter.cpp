@@ -522,18 +522,24 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
     const Picture& pic = *lastPicture_;
     // SDL's texture coordinates run down the picture. Most quads show all of it, which is
     // told apart by the bits of 0, 0 and 1, 1.
-    float u0 = uvMin.x, u1 = uvMax.x, vBottom = 1 - uvMin.y, vTop = 1 - uvMax.y;
     const bool whole =
         std::bit_cast<std::uint64_t>(uvMin) == 0 &&
         std::bit_cast<std::uint64_t>(uvMax) == std::bit_cast<std::uint64_t>(Vec2{1, 1});
+    // The whole picture's are 0 and the part of the texture it fills (the products below give
+    // exactly these, the part being positive).
+    float u0 = 0, u1 = pic.part.x, vBottom = pic.part.y, vTop = 0;
     if (!whole) {
+        u0 = uvMin.x;
+        u1 = uvMax.x;
+        vBottom = 1 - uvMin.y;
+        vTop = 1 - uvMax.y;
         texels(u0, u1, pic.width);
         texels(vTop, vBottom, pic.height);
+        u0 *= pic.part.x;
+        u1 *= pic.part.x;
+        vTop *= pic.part.y;
+        vBottom *= pic.part.y;
     }
-    u0 *= pic.part.x;
-    u1 *= pic.part.x;
-    vTop *= pic.part.y;
-    vBottom *= pic.part.y;
     // Runs of quads mostly share one colour. SDL's colour depends on the bits alone, so the
     // bits are compared (cheaper than four float comparisons).
     if (std::memcmp(&color, &batchColor_, sizeof(Color)) != 0) {
