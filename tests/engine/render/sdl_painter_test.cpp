@@ -25,6 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Saves the surface as dir/name.png (and frees it): the sprite of that picture.
+Sprite savedSprite(const fs::path& dir, const std::string& name, SDL_Surface* s) {
+    const fs::path file = dir / (name + ".png");
+    IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+    auto sprite = std::make_shared<SpriteAsset>();
+    sprite->name = name;
+    sprite->path = file.string();
+    return sprite;
+}
+
 struct PainterTest : ::testing::Test {
     Engine e;
     fs::path dir = fs::temp_directory_path() / ("painter_test_" + std::to_string(::getpid()));
@@ -41,15 +52,9 @@ struct PainterTest : ::testing::Test {
 
     // A 100 x 100 picture of one colour, as a sprite.
     Sprite picture(const std::string& name, SDL_Color c) {
-        const fs::path file = dir / (name + ".png");
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
-        IMG_SavePNG(s, file.string().c_str());
-        SDL_FreeSurface(s);
-        auto sprite = std::make_shared<SpriteAsset>();
-        sprite->name = name;
-        sprite->path = file.string();
-        return sprite;
+        return savedSprite(dir, name, s);
     }
     static void camera(Engine& engine) {
         auto& cam = engine.createObject("Main Camera").add<Camera>();
@@ -195,13 +200,7 @@ struct AcceleratedPainterTest : ::testing::Test {
                 SDL_Rect texel{x, y, 1, 1};
                 SDL_FillRect(s, &texel, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
             }
-        const fs::path file = dir / (name + ".png");
-        IMG_SavePNG(s, file.string().c_str());
-        SDL_FreeSurface(s);
-        auto sprite = std::make_shared<SpriteAsset>();
-        sprite->name = name;
-        sprite->path = file.string();
-        return sprite;
+        return savedSprite(dir, name, s);
     }
     Sprite plain(const std::string& name, SDL_Color c) {
         return picture(name, 10, 10, [c](int, int) { return c; });
