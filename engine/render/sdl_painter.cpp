@@ -14,6 +14,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
+#include "engine/render/gl_vertex_arrays.h"
 #include "engine/render/png_check.h"
 #include "engine/render/png_decode.h"
 
@@ -70,6 +71,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, Log& log) : renderer_(renderer), 
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     batching_ = SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    if (batching_) settleGlVertexArrays(renderer_);
 }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Surface* surface, Log& log)

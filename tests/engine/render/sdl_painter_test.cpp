@@ -13,10 +13,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <fstream>
+#include <string_view>
 
 #include "engine/core/camera.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
+#include "engine/render/gl_vertex_arrays.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
 
@@ -223,6 +225,13 @@ struct AcceleratedPainterTest : ::testing::Test {
 using Rgba = std::array<int, 4>;
 
 TEST_F(AcceleratedPainterTest, BatchesKeepTheDrawingOrderEachQuadsColourAndTheClip) {
+    // The painter settled the GL driver's vertex arrays (a second time changes nothing); what
+    // follows checks that SDL's drawing is as before.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    if (std::string_view(info.name) == "opengl") {
+        EXPECT_TRUE(settleGlVertexArrays(renderer));
+    }
     const Sprite red = plain("red", {255, 0, 0, 255}), green = plain("green", {0, 255, 0, 255});
     painter->begin({0, 0, 0, 1});
     rect(red, 100, 100, 200, 200);
