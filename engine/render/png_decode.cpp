@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -59,9 +63,38 @@ bool unfilter(std::uint8_t filter, const std::uint8_t* raw, std::uint8_t* out,
 }
 
 // Widens a row of RGB pixels to RGBA with full alpha, forwards: `out` may start before `in` in
-// the same buffer (each pixel is read before its wider copy is written).
+// the same buffer, by as little as the row's width in bytes (the last row of decodePng's buffer),
+// and each pixel is read before its wider copy is written.
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels at a time with SSSE3's byte shuffle. A load takes 16 bytes (five pixels and a
+// byte) and a store writes 16: the loop leaves the last pixels to the word loop, so that no load
+// reads past the row and no store reaches input not yet read.
+__attribute__((target("ssse3"))) std::uint32_t widenShuffled(const std::uint8_t* in,
+                                                             std::uint8_t* out,
+                                                             std::uint32_t width) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    std::uint32_t x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * std::size_t(x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * std::size_t(x)),
+                         _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
+    }
+    return x;
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 void widen(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
     std::uint32_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasSsse3()) x = widenShuffled(in, out, width);
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // A pixel read as one word takes a byte of the next: all but the last pixel.
         for (; x + 1 < width; ++x) {

@@ -23,6 +23,7 @@ struct Options {
     int interlace = PNG_INTERLACE_NONE;
     bool transparentColour = false;
     bool allOpaque = false;
+    int width = 37;
 };
 
 void append(png_structp png, png_bytep data, std::size_t n) {
@@ -30,10 +31,11 @@ void append(png_structp png, png_bytep data, std::size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-// A 37 x 23 picture whose channels change from pixel to pixel and row to row, so that every
-// filter has something to predict, written with the options and its data split over chunks.
+// A picture (37 x 23 unless the options say another width) whose channels change from pixel to
+// pixel and row to row, so that every filter has something to predict, written with the options
+// and its data split over chunks.
 std::vector<std::uint8_t> makePng(const Options& o) {
-    const int w = 37, h = 23;
+    const int w = o.width, h = 23;
     const int channels = o.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                          : o.colour == PNG_COLOR_TYPE_RGB     ? 3
                          : o.colour == PNG_COLOR_TYPE_GRAY    ? 1
@@ -123,6 +125,29 @@ TEST(PngDecode, EveryRowFilterGivesTheImageLibrarysPixels) {
             const auto expected = libraryPixels(file);
             ASSERT_EQ(expected.size(), png.pitch() * png.height) << which;
             EXPECT_EQ(std::memcmp(expected.data(), png.pixels.get(), expected.size()), 0) << which;
+        }
+}
+
+// RGB rows are widened in blocks of pixels with the rest one by one, in the buffer that holds the
+// inflated rows too: every width around a block's edges, the narrowest ones included.
+TEST(PngDecode, RgbRowsOfAnyWidthAreWidenedToTheImageLibrarysPixels) {
+    IMG_Init(IMG_INIT_PNG);
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 64, 1921})
+        for (int filter : {PNG_FILTER_NONE, PNG_FILTER_PAETH}) {
+            Options o;
+            o.colour = PNG_COLOR_TYPE_RGB;
+            o.filter = filter;
+            o.width = width;
+            const auto file = makePng(o);
+            const std::string which =
+                "width " + std::to_string(width) + ", filter " + std::to_string(filter);
+            std::string error;
+            DecodedPng png;
+            ASSERT_EQ(decodePng(file, png, error), PngDecode::Decoded) << which << ": " << error;
+            const auto expected = libraryPixels(file);
+            ASSERT_EQ(expected.size(), png.pitch() * png.height) << which;
+            EXPECT_EQ(std::memcmp(expected.data(), png.pixels.get(), expected.size()), 0) << which;
+            EXPECT_TRUE(png.opaque) << which;
         }
 }
 
