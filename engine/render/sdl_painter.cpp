@@ -4,13 +4,18 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
@@ -373,8 +378,73 @@ void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = textures_.erase(it);
     }
+    decodeAll(sprites);
     for (const Sprite& s : sprites)
         if (s && !s->path.empty()) picture(s);
+}
+
+void SdlPainter::decodeAll(const std::vector<Sprite>& sprites) {
+    // The pictures not held yet, once each, the largest files first: the largest decodes take
+    // longest, and taken last one of them would be left to a single thread.
+    std::vector<std::pair<std::uintmax_t, const SpriteAsset*>> fresh;
+    std::set<std::string_view> seen;
+    for (const Sprite& s : sprites) {
+        if (!s || s->path.empty() || s->missing || textures_.count(s->path) ||
+            !seen.insert(s->path).second)
+            continue;
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(s->path, ec);
+        fresh.emplace_back(ec ? 0 : size, s.get());
+    }
+    if (fresh.empty()) return;
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    // Files are read and decoded on worker threads; textures are made here, on the renderer's
+    // thread, each as soon as its picture is ready, and its decoded pixels freed then, so that
+    // no more than a few decoded pictures are held at once.
+    const std::size_t n = fresh.size();
+    std::vector<PictureFile> files(n);
+    std::vector<char> ready(n, 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < n;) {
+            PictureFile file = readPicture(fresh[i].second->path);
+            const std::lock_guard<std::mutex> lock(mutex);
+            files[i] = std::move(file);
+            ready[i] = 1;
+            done.notify_one();
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>({n - 1, cores - 1, kDecodeThreads - 1});
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    try {
+        for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: what the pool lacks, this thread decodes below.
+    }
+    if (pool.empty()) work();
+    for (std::size_t made = 0; made < n;) {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] {
+            return std::any_of(ready.begin(), ready.end(), [](char r) { return r == 1; });
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            if (ready[i] != 1) continue;
+            ready[i] = 2;
+            PictureFile file = std::move(files[i]);
+            lock.unlock();
+            const SpriteAsset& sprite = *fresh[i].second;
+            textures_.emplace(sprite.path, makePicture(sprite, file));
+            ++made;
+            lock.lock();
+        }
+    }
+    for (std::thread& t : pool) t.join();
 }
 
 std::size_t SdlPainter::texturesHeld() const {

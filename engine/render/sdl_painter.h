@@ -95,6 +95,9 @@ private:
     /// The texture of a picture read by readPicture (on the renderer's thread).
     Picture makePicture(const SpriteAsset& sprite, PictureFile& file);
     Picture decode(const SpriteAsset& sprite);
+    /// Decodes the pictures of `sprites` not held yet, on up to kDecodeThreads threads.
+    void decodeAll(const std::vector<Sprite>& sprites);
+    static constexpr std::size_t kDecodeThreads = 4;
     /// The surface in the one format of an accelerated renderer's textures (frees `s`).
     static SDL_Surface* inTextureFormat(SDL_Surface* s, SDL_FPoint& part);
     SDL_Texture* whiteTexture();

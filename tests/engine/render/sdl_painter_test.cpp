@@ -139,6 +139,45 @@ TEST_F(PainterTest, ADamagedOrMissingPictureIsOneErrorLineAndAPlaceholder) {
     }
 }
 
+// A scene's pictures are decoded on several threads and made into textures on this one: each
+// sprite still shows its own picture, a file two sprites share is decoded once, and a damaged
+// file among them is one error line.
+TEST_F(PainterTest, ASceneOfManyPicturesShowsEachOneAndOneErrorForADamagedFile) {
+    ASSERT_NE(painter, nullptr);
+    std::vector<Sprite> sprites;
+    for (int i = 0; i < 12; ++i)
+        sprites.push_back(picture("p" + std::to_string(i),
+                                  {static_cast<Uint8>(20 * i), static_cast<Uint8>(240 - 20 * i),
+                                   static_cast<Uint8>(i % 2 ? 255 : 0), 255}));
+    auto shared = std::make_shared<SpriteAsset>(*sprites[3]);
+    shared->name = "p3 again";
+    const Sprite damaged = picture("damaged", {0, 0, 255, 255});
+    {
+        std::fstream f(damaged->path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(33);
+        const char huge[4] = {0x00, 0x7f, 0x00, 0x00};
+        f.write(huge, 4);
+    }
+    e.scenes().add("Many", [&](Engine& en) {
+        camera(en);
+        for (int i = 0; i < 12; ++i)
+            show(en, sprites[i], {-6.0f + i, 0, 0});
+        show(en, shared, {0, 3, 0});
+        show(en, damaged, {0, -3, 0});
+    });
+    e.loadScene("Many");
+    e.runFrame();
+
+    EXPECT_EQ(painter->texturesHeld(), 12u) << "twelve files decoded, the damaged one not";
+    EXPECT_EQ(e.log().count(LogLevel::Error), 1u);
+    EXPECT_TRUE(e.log().contains("sprite 'damaged'"));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(pixelAt(-6.0f + i, 0),
+                  (std::array<int, 4>{20 * i, 240 - 20 * i, i % 2 ? 255 : 0, 255}))
+            << "picture " << i;
+    EXPECT_EQ(pixelAt(0, 3), pixelAt(-3, 0)) << "the shared file";
+}
+
 // Allocations made while one of these lives are not reported as leaks (address sanitizer builds).
 struct LeakChecksOff {
 #if defined(__SANITIZE_ADDRESS__)
