@@ -420,12 +420,17 @@ void SdlPainter::decodeAll(const std::vector<Sprite>& sprites) {
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t helpers = std::min<std::size_t>({n - 1, cores - 1, kDecodeThreads - 1});
-    std::vector<std::thread> pool;
+    // Joined however this function is left: a texture made below may throw.
+    struct Pool : std::vector<std::thread> {
+        ~Pool() {
+            for (std::thread& t : *this) t.join();
+        }
+    } pool;
     pool.reserve(helpers);
     try {
         for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
     } catch (const std::system_error&) {
-        // No thread to be had: what the pool lacks, this thread decodes below.
+        // Fewer threads than asked for: those started do the work, or this one if none did.
     }
     if (pool.empty()) work();
     for (std::size_t made = 0; made < n;) {
@@ -444,7 +449,6 @@ void SdlPainter::decodeAll(const std::vector<Sprite>& sprites) {
             lock.lock();
         }
     }
-    for (std::thread& t : pool) t.join();
 }
 
 std::size_t SdlPainter::texturesHeld() const {

@@ -4,8 +4,8 @@
 // Supports: textured rectangles at any angle, mirrored or not, textured and plain triangles with
 // colour and alpha (SDL_RenderGeometry; large ones are split, since SDL's software rasteriser
 // overflows on large textured triangles), rectangular clipping, text in DejaVu Sans (SDL2_ttf,
-// cached by text, size and colour), pictures decoded when a scene loads
-// (useTextures) and released when no loaded scene uses them, opaque pictures drawn without
+// cached by text, size and colour), pictures decoded when a scene loads (useTextures, on up
+// to four threads) and released when no loaded scene uses them, opaque pictures drawn without
 // blending, damaged PNG files refused before decoding (png_check.h) and drawn as a placeholder,
 // letterboxing of the 1920 x 1080 reference
 // screen into any window size, PNG screenshots of the reference screen. Does not support: texture
