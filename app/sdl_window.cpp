@@ -112,6 +112,13 @@ int runWindow(GameHost& host, const WindowOptions& options) {
         quit();
         return 1;
     }
+    // The start scene is built, and its pictures read and decoded beside this thread, while the
+    // GL driver starts up in SDL_CreateRenderer: the two took a quarter of the time to the
+    // first frame one after the other.
+    host.launch();
+    host.engine().buildPendingScene();
+    std::shared_ptr<engine::SdlPainter::Reads> pictures =
+        engine::SdlPainter::readAhead(host.render().loadedSprites());
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -134,13 +141,13 @@ int runWindow(GameHost& host, const WindowOptions& options) {
 
     {
         engine::SdlPainter painter(renderer, log);
+        painter.useTextures(host.render().loadedSprites(), std::move(pictures));
         AdvertCard card(host.simulatedAds(), host.content().assets());
         host.render().addOverlay([&card](engine::Painter& p) { card.draw(p); });
         host.render().setPainter(&painter);
         auto& source = host.input().useSource<SdlInputSource>(card);
         engine::Device& device = host.device();
 
-        host.launch();
         bool running = true;
         bool reported = false;
         long frame = 0;

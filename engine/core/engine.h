@@ -47,6 +47,9 @@ public:
     /// and the game stays where it is. A later request in the same frame wins.
     void loadScene(std::string_view name);
     bool sceneChangePending() const { return pendingScene_.has_value(); }
+    /// Builds the scene asked for now rather than at the start of the next frame (the window
+    /// builds its first scene while the GL driver starts). Nothing when none is asked for.
+    void buildPendingScene() { applySceneChange(); }
     /// The name of the scene being played ("" before the first load).
     const std::string& activeSceneName() const { return active_->name; }
     Scene& activeScene() { return *active_; }

@@ -134,7 +134,10 @@ void RenderSystem::drawFrame(Painter& p) {
 }
 
 void RenderSystem::sceneLoaded(const std::string& /*name*/) {
-    if (!painter_) return;
+    if (painter_) painter_->useTextures(loadedSprites());
+}
+
+std::vector<Sprite> RenderSystem::loadedSprites() {
     std::vector<Sprite> sprites;
     engine().forEachObject(
         [&](SceneObject& o) {
@@ -145,7 +148,7 @@ void RenderSystem::sceneLoaded(const std::string& /*name*/) {
         true);
     std::sort(sprites.begin(), sprites.end());
     sprites.erase(std::unique(sprites.begin(), sprites.end()), sprites.end());
-    painter_->useTextures(sprites);
+    return sprites;
 }
 
 void collectSprites(const TypeDesc& type, const void* value, std::vector<Sprite>& out) {

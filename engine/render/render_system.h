@@ -45,6 +45,8 @@ public:
     /// Hands the painter the pictures of every loaded scene, so they are decoded before the
     /// scene's first frame and the others can go.
     void sceneLoaded(const std::string& name) override;
+    /// The pictures every loaded scene (survivors included) refers to, each once.
+    std::vector<Sprite> loadedSprites();
 
 private:
     /// The camera's world-to-screen mapping, its place and scale read once.

@@ -363,7 +363,109 @@ const SdlPainter::Picture& SdlPainter::picture(const Sprite& sprite) {
     return placeholderPicture();
 }
 
-void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
+// Picture files read and decoded on worker threads, the largest files first (the largest take
+// longest, and taken last one of them would be left to a single thread). The results are taken
+// one at a time, in the order they are ready, on the renderer's thread.
+class SdlPainter::Reads {
+public:
+    explicit Reads(std::vector<std::string> paths) : paths_(std::move(paths)) {
+        const std::size_t n = paths_.size();
+        std::vector<std::uintmax_t> sizes(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::error_code ec;
+            sizes[i] = std::filesystem::file_size(paths_[i], ec);
+            if (ec) sizes[i] = 0;
+        }
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+        files_.resize(n);
+        state_.assign(n, Waiting);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t threads = std::min<std::size_t>({n, cores, kDecodeThreads});
+        try {
+            for (std::size_t t = 0; t < threads; ++t) pool_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: those started do the work, or next() if none did.
+        }
+    }
+    ~Reads() {
+        stop_ = true;
+        for (std::thread& t : pool_) t.join();
+    }
+    Reads(const Reads&) = delete;
+    Reads& operator=(const Reads&) = delete;
+
+    /// Waits for a picture not taken yet and moves it into `file`; its path, or null once every
+    /// picture has been taken.
+    const std::string* next(PictureFile& file) {
+        if (pool_.empty()) work();
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (taken_ == paths_.size()) return nullptr;
+        std::size_t i = 0;
+        ready_.wait(lock, [&] {
+            for (i = 0; i < state_.size(); ++i)
+                if (state_[i] == Ready) return true;
+            return false;
+        });
+        state_[i] = Taken;
+        ++taken_;
+        file = std::move(files_[i]);
+        return &paths_[i];
+    }
+    bool has(const std::string& path) const {
+        return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+    }
+
+private:
+    enum State : char { Waiting, Ready, Taken };
+    void work() {
+        for (std::size_t k; !stop_ && (k = next_.fetch_add(1)) < order_.size();) {
+            const std::size_t i = order_[k];
+            PictureFile file = readPicture(paths_[i]);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            files_[i] = std::move(file);
+            state_[i] = Ready;
+            ready_.notify_one();
+        }
+    }
+
+    std::vector<std::string> paths_;
+    std::vector<std::size_t> order_;  // of paths_, the largest files first
+    std::vector<PictureFile> files_;
+    std::vector<State> state_;
+    std::size_t taken_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> pool_;  // last: joined before the rest goes
+};
+
+namespace {
+
+// The pictures of `sprites` that are to be read, once each, and not among `held`.
+template <class Held>
+std::vector<std::string> picturesToRead(const std::vector<Sprite>& sprites, const Held& held) {
+    std::vector<std::string> paths;
+    std::set<std::string_view> seen;
+    for (const Sprite& s : sprites)
+        if (s && !s->path.empty() && !s->missing && !held.count(s->path) &&
+            seen.insert(s->path).second)
+            paths.push_back(s->path);
+    return paths;
+}
+
+}  // namespace
+
+std::shared_ptr<SdlPainter::Reads> SdlPainter::readAhead(const std::vector<Sprite>& sprites) {
+    return std::make_shared<Reads>(picturesToRead(sprites, std::set<std::string>{}));
+}
+
+void SdlPainter::useTextures(const std::vector<Sprite>& sprites) { useTextures(sprites, nullptr); }
+
+void SdlPainter::useTextures(const std::vector<Sprite>& sprites, std::shared_ptr<Reads> early) {
     flush();  // it may hold a texture released here
     lastPicture_ = nullptr;
     std::set<std::string_view> keep;
@@ -378,77 +480,26 @@ void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = textures_.erase(it);
     }
-    decodeAll(sprites);
-    for (const Sprite& s : sprites)
-        if (s && !s->path.empty()) picture(s);
-}
-
-void SdlPainter::decodeAll(const std::vector<Sprite>& sprites) {
-    // The pictures not held yet, once each, the largest files first: the largest decodes take
-    // longest, and taken last one of them would be left to a single thread.
-    std::vector<std::pair<std::uintmax_t, const SpriteAsset*>> fresh;
-    std::set<std::string_view> seen;
-    for (const Sprite& s : sprites) {
-        if (!s || s->path.empty() || s->missing || textures_.count(s->path) ||
-            !seen.insert(s->path).second)
-            continue;
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(s->path, ec);
-        fresh.emplace_back(ec ? 0 : size, s.get());
-    }
-    if (fresh.empty()) return;
-    std::stable_sort(fresh.begin(), fresh.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-
-    // Files are read and decoded on worker threads; textures are made here, on the renderer's
-    // thread, each as soon as its picture is ready, and its decoded pixels freed then, so that
-    // no more than a few decoded pictures are held at once.
-    const std::size_t n = fresh.size();
-    std::vector<PictureFile> files(n);
-    std::vector<char> ready(n, 0);
-    std::mutex mutex;
-    std::condition_variable done;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            PictureFile file = readPicture(fresh[i].second->path);
-            const std::lock_guard<std::mutex> lock(mutex);
-            files[i] = std::move(file);
-            ready[i] = 1;
-            done.notify_one();
+    // Textures are made here, on the renderer's thread, each as soon as its picture is ready,
+    // and its decoded pixels freed then, so that few decoded pictures are held at once.
+    auto make = [&](Reads& reads) {
+        PictureFile file;
+        while (const std::string* path = reads.next(file)) {
+            auto sprite = std::find_if(sprites.begin(), sprites.end(),
+                                       [&](const Sprite& s) { return s && s->path == *path; });
+            if (sprite != sprites.end() && !textures_.count(*path))
+                textures_.emplace(*path, makePicture(**sprite, file));
+            file = {};
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min<std::size_t>({n - 1, cores - 1, kDecodeThreads - 1});
-    // Joined however this function is left: a texture made below may throw.
-    struct Pool : std::vector<std::thread> {
-        ~Pool() {
-            for (std::thread& t : *this) t.join();
-        }
-    } pool;
-    pool.reserve(helpers);
-    try {
-        for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: those started do the work, or this one if none did.
+    if (early) make(*early);
+    std::vector<std::string> rest = picturesToRead(sprites, textures_);
+    if (!rest.empty()) {
+        Reads reads(std::move(rest));
+        make(reads);
     }
-    if (pool.empty()) work();
-    for (std::size_t made = 0; made < n;) {
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&] {
-            return std::any_of(ready.begin(), ready.end(), [](char r) { return r == 1; });
-        });
-        for (std::size_t i = 0; i < n; ++i) {
-            if (ready[i] != 1) continue;
-            ready[i] = 2;
-            PictureFile file = std::move(files[i]);
-            lock.unlock();
-            const SpriteAsset& sprite = *fresh[i].second;
-            textures_.emplace(sprite.path, makePicture(sprite, file));
-            ++made;
-            lock.lock();
-        }
-    }
+    for (const Sprite& s : sprites)
+        if (s && !s->path.empty()) picture(s);
 }
 
 std::size_t SdlPainter::texturesHeld() const {

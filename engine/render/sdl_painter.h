@@ -57,6 +57,15 @@ public:
     void end() override;
     void useTextures(const std::vector<Sprite>& sprites) override;
 
+    /// Picture files being read and decoded on worker threads.
+    class Reads;
+    /// Starts reading and decoding the pictures of `sprites` beside the caller, before there is
+    /// a painter to take them (while the renderer is being made); useTextures takes them.
+    static std::shared_ptr<Reads> readAhead(const std::vector<Sprite>& sprites);
+    /// useTextures, taking the pictures of `early` (from readAhead) as they are ready; what it
+    /// lacks is read and decoded here.
+    void useTextures(const std::vector<Sprite>& sprites, std::shared_ptr<Reads> early);
+
     /// Pictures decoded now (for checks and benchmarks).
     std::size_t texturesHeld() const;
 
@@ -95,8 +104,6 @@ private:
     /// The texture of a picture read by readPicture (on the renderer's thread).
     Picture makePicture(const SpriteAsset& sprite, PictureFile& file);
     Picture decode(const SpriteAsset& sprite);
-    /// Decodes the pictures of `sprites` not held yet, on up to kDecodeThreads threads.
-    void decodeAll(const std::vector<Sprite>& sprites);
     static constexpr std::size_t kDecodeThreads = 4;
     /// The surface in the one format of an accelerated renderer's textures (frees `s`).
     static SDL_Surface* inTextureFormat(SDL_Surface* s, SDL_FPoint& part);

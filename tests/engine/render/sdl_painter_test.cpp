@@ -178,6 +178,24 @@ TEST_F(PainterTest, ASceneOfManyPicturesShowsEachOneAndOneErrorForADamagedFile) 
     EXPECT_EQ(pixelAt(0, 3), pixelAt(-3, 0)) << "the shared file";
 }
 
+// Pictures read ahead, before the painter takes them: those the scene still uses become its
+// textures, one it no longer uses is dropped, and one not read ahead is read then.
+TEST_F(PainterTest, PicturesReadAheadAreTakenAndWhatTheyLackIsReadThen) {
+    ASSERT_NE(painter, nullptr);
+    const Sprite red = picture("red", {255, 0, 0, 255}), blue = picture("blue", {0, 0, 255, 255}),
+                 green = picture("green", {0, 255, 0, 255});
+    auto early = SdlPainter::readAhead({red, blue});
+    painter->useTextures({red, green}, early);
+    EXPECT_EQ(painter->texturesHeld(), 2u) << "red and green; blue was read for nothing";
+    camera(e);
+    show(e, red, {-2, 0, 0});
+    show(e, green, {2, 0, 0});
+    e.runFrame();
+    EXPECT_EQ(pixelAt(-2, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(2, 0), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(e.log().count(LogLevel::Error), 0u);
+}
+
 // Allocations made while one of these lives are not reported as leaks (address sanitizer builds).
 struct LeakChecksOff {
 #if defined(__SANITIZE_ADDRESS__)
