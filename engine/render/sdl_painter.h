@@ -5,7 +5,7 @@
 // colour and alpha (SDL_RenderGeometry; large ones are split, since SDL's software rasteriser
 // overflows on large textured triangles), rectangular clipping, text in DejaVu Sans (SDL2_ttf,
 // cached by text, size and colour), pictures decoded when a scene loads (useTextures, on up
-// to four threads) and released when no loaded scene uses them, opaque pictures drawn without
+// to two threads) and released when no loaded scene uses them, opaque pictures drawn without
 // blending, damaged PNG files refused before decoding (png_check.h) and drawn as a placeholder,
 // letterboxing of the 1920 x 1080 reference
 // screen into any window size, PNG screenshots of the reference screen. Does not support: texture
@@ -104,7 +104,9 @@ private:
     /// The texture of a picture read by readPicture (on the renderer's thread).
     Picture makePicture(const SpriteAsset& sprite, PictureFile& file);
     Picture decode(const SpriteAsset& sprite);
-    static constexpr std::size_t kDecodeThreads = 4;
+    // Two: the largest picture (a full-screen background) takes about as long as the rest of a
+    // scene's together, so more threads reached the first frame no earlier.
+    static constexpr std::size_t kDecodeThreads = 2;
     /// The surface in the one format of an accelerated renderer's textures (frees `s`).
     static SDL_Surface* inTextureFormat(SDL_Surface* s, SDL_FPoint& part);
     SDL_Texture* whiteTexture();
