@@ -15,6 +15,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/advert_card.h"
 #include "app/game_host.h"
@@ -117,8 +118,9 @@ int runWindow(GameHost& host, const WindowOptions& options) {
     // first frame one after the other.
     host.launch();
     host.engine().buildPendingScene();
+    const std::vector<engine::Sprite> startPictures = host.render().loadedSprites();
     std::shared_ptr<engine::SdlPainter::Reads> pictures =
-        engine::SdlPainter::readAhead(host.render().loadedSprites());
+        engine::SdlPainter::readAhead(startPictures);
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -141,7 +143,7 @@ int runWindow(GameHost& host, const WindowOptions& options) {
 
     {
         engine::SdlPainter painter(renderer, log);
-        painter.useTextures(host.render().loadedSprites(), std::move(pictures));
+        painter.useTextures(startPictures, std::move(pictures));
         AdvertCard card(host.simulatedAds(), host.content().assets());
         host.render().addOverlay([&card](engine::Painter& p) { card.draw(p); });
         host.render().setPainter(&painter);

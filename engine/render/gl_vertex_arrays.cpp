@@ -36,7 +36,7 @@ bool settleGlVertexArrays(SDL_Renderer* renderer) {
     if (!wasEnabled) enable(GL_VERTEX_ARRAY);
     // A new pointer each time, so that each draw sees a changed array. SDL replaces it before
     // its first draw, so nothing reads these.
-    static const float unused[2 * 6] = {};
+    static const float unused[2 * 5] = {};
     for (int i = 0; i < 5; ++i) {
         vertexPointer(2, GL_FLOAT, 0, unused + 2 * i);
         drawArrays(GL_TRIANGLES, 0, 0);

@@ -414,9 +414,6 @@ public:
         file = std::move(files_[i]);
         return &paths_[i];
     }
-    bool has(const std::string& path) const {
-        return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
-    }
 
 private:
     enum State : char { Waiting, Ready, Taken };
