@@ -18,7 +18,8 @@ namespace engine {
 using BuildSettings = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 /// Reads the build settings file's text: an object of texts, lists of texts and switches (true or
-/// false, kept as those texts); other values are ignored. Throws ContentError naming `file` for text that is not such an object.
+/// false, kept as those texts); other values are ignored. Throws ContentError naming `file` for
+/// text that is not such an object.
 BuildSettings parseBuildSettings(std::string_view text, const std::string& file);
 
 class Content : public Module {

@@ -200,6 +200,27 @@ TEST_F(ConsentCardTest, NoAdvertIsAskedForWhileThePrivacyNoticeIsUnconfirmed) {
     }
 }
 
+// The first answer is the card's own, as it always was: the menu's shield pressed meanwhile marks
+// nothing and puts no gate in front of it.
+TEST_F(ConsentCardTest, TheFirstAnswerNeedsNoGateEvenAfterTheMenusShield) {
+    for (const char* button : {"Decline", "Accept"}) {
+        SCOPED_TRACE(button);
+        wipeData();
+        start();
+        confirmPrivacy();
+        seconds(3.5f);
+        tap(find("/Canvas/CanvasButtons/PrivacyButton"));
+        confirmPrivacy();
+        EXPECT_TRUE(card().activeSelf());
+        EXPECT_FALSE(cardButton("AcceptChosen").activeSelf());
+        EXPECT_FALSE(cardButton("DeclineChosen").activeSelf());
+        tap(cardButton(button));
+        EXPECT_FALSE(find("/ParentalGate/Gate").activeSelf());
+        EXPECT_FALSE(card().activeSelf());
+        EXPECT_EQ(stored(), std::string(button) == "Accept" ? 1 : 0);
+    }
+}
+
 TEST_F(ConsentCardTest, TheShieldOpensThePolicyWithTheNoticesWordsAndOkClosesIt) {
     start();
     confirmPrivacy();

@@ -156,8 +156,9 @@ TEST_F(MainMenuTest, TheStoreAndWebButtonsOpenTheirLinksOnlyOnceAGrownUpPassesTh
         const char* button;
         const char* link;
     };
-    for (const Case& c : {Case{"StoreButton", "link opened: market://details?id=com.truckyard.game"},
-                          Case{"WebButton", "link opened: https://truckyard.example"}}) {
+    for (const Case& c :
+         {Case{"StoreButton", "link opened: market://details?id=com.truckyard.game"},
+          Case{"WebButton", "link opened: https://truckyard.example"}}) {
         SCOPED_TRACE(c.button);
         auto mark = e().log().nextSequence();
         tap(find(std::string("/Canvas/CanvasButtons/") + c.button));
