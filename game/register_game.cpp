@@ -28,6 +28,7 @@
 #include "game/shell/exit_pop_up.h"
 #include "game/shell/loading_manager.h"
 #include "game/shell/main_manager.h"
+#include "game/shell/parental_gate.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/selection_manager.h"
 #include "game/shell/setting_panel_gernal_script.h"
@@ -50,6 +51,7 @@ void registerGameTypes() {
     engine::registerType<LoadingManager>();
     engine::registerType<SettingPanelGernalScript>();
     engine::registerType<ExitPopUp>();
+    engine::registerType<ParentalGate>();
     engine::registerType<MobAdsNetwork>();
     engine::registerType<AdmobMediation>();
     engine::registerType<RewardedVideo>();

@@ -51,6 +51,12 @@ void setting(Run& r, const ScenarioCommand& c) {
     r.host.writeSetting(c.words[0], std::stoi(c.words[1]));
 }
 
+void build(Run& r, const ScenarioCommand& c) {
+    Content* content = r.host.engine().findModule<Content>();
+    if (!content) r.fail("a game with build settings", "no content module");
+    content->overrideBuildSetting(c.words[0], c.words[1]);
+}
+
 void wait(Run& r, const ScenarioCommand& c) {
     r.frames(framesFor(c.words[0]));
 }

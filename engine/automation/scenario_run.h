@@ -100,6 +100,7 @@ const Component* pictureOf(SceneObject& o);
 // The handlers (scenario_actions.cpp, scenario_expectations.cpp).
 namespace actions {
 void setting(Run&, const ScenarioCommand&);
+void build(Run&, const ScenarioCommand&);
 void wait(Run&, const ScenarioCommand&);
 void frames(Run&, const ScenarioCommand&);
 void network(Run&, const ScenarioCommand&);

@@ -1,5 +1,5 @@
-// Runs parsed scenarios: launches the game before the first command that is not a `setting`,
-// then calls each line's handler from the verb table.
+// Runs parsed scenarios: launches the game before the first command that is not a `setting` or a
+// `build`, then calls each line's handler from the verb table.
 #include "engine/automation/scenario_run.h"
 
 namespace engine {
@@ -38,7 +38,7 @@ ScenarioRunner::Result ScenarioRunner::runSource(const std::string& source) {
 ScenarioRunner::Result ScenarioRunner::run(const std::vector<ScenarioCommand>& commands) {
     scenario::Run& r = *run_;
     for (const auto& c : commands) {
-        if (!launched_ && c.verb != "setting") {
+        if (!launched_ && c.verb != "setting" && c.verb != "build") {
             // The launch belongs to the scenario: what the first frame logs counts.
             r.logStart = r.engine().log().nextSequence();
             r.host.launch();
@@ -48,6 +48,9 @@ ScenarioRunner::Result ScenarioRunner::run(const std::vector<ScenarioCommand>& c
         r.current = &c;
         try {
             if (!verb) r.fail("a known command", c.verb);
+            // What the build settings say is read as the game starts and while it plays.
+            if (launched_ && c.verb == "build")
+                r.fail("build lines before every command but setting", "a game already started");
             verb->run(r, c);
         } catch (const scenario::Stop&) {
             return Failed;

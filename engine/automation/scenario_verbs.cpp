@@ -12,6 +12,7 @@ namespace x = expectations;
 
 constexpr Verb kVerbs[] = {
     {"setting", "WORD:a_key INT", a::setting},
+    {"build", "WORD:a_key WORD:a_value", a::build},
     {"wait", "SECONDS", a::wait},
     {"frames", "FRAMES", a::frames},
     {"network", "none|carrier|local", a::network},

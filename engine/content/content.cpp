@@ -16,6 +16,8 @@ BuildSettings parseBuildSettings(std::string_view text, const std::string& file)
     BuildSettings out;
     for (const auto& [key, value] : settings.items()) {
         if (value.is_string()) out[key] = {value.get<std::string>()};
+        // A switch of the build reads back as the text "true" or "false".
+        if (value.is_boolean()) out[key] = {value.get<bool>() ? "true" : "false"};
         if (value.is_array())
             for (const auto& item : value)
                 if (item.is_string()) out[key].push_back(item.get<std::string>());
@@ -43,6 +45,20 @@ Content::Content(Engine& engine, fs::path assetRoot)
 std::string Content::buildSetting(std::string_view key, std::string fallback) const {
     auto it = buildSettings_.find(key);
     return it == buildSettings_.end() || it->second.size() != 1 ? fallback : it->second.front();
+}
+
+bool Content::buildFlag(std::string_view key, bool fallback) const {
+    auto it = buildSettings_.find(key);
+    if (it == buildSettings_.end()) return fallback;
+    if (it->second.size() == 1 && it->second.front() == "true") return true;
+    if (it->second.size() == 1 && it->second.front() == "false") return false;
+    engine().log().error("build setting '" + std::string(key) + "' is neither true nor false; " +
+                         (fallback ? "taken as true" : "taken as false"));
+    return fallback;
+}
+
+void Content::overrideBuildSetting(std::string_view key, std::string value) {
+    buildSettings_[std::string(key)] = {std::move(value)};
 }
 
 std::vector<std::string> Content::buildSettingList(std::string_view key) const {

@@ -17,8 +17,9 @@ namespace engine {
 /// The build settings: texts (one entry) and lists of texts, by key.
 using BuildSettings = std::map<std::string, std::vector<std::string>, std::less<>>;
 
-/// Reads the build settings file's text: an object of texts and lists of texts; other values are
-/// ignored. Throws ContentError naming `file` for text that is not such an object.
+/// Reads the build settings file's text: an object of texts, lists of texts and switches (true or
+/// false, kept as those texts); other values are ignored. Throws ContentError naming `file` for
+/// text that is not such an object.
 BuildSettings parseBuildSettings(std::string_view text, const std::string& file);
 
 class Content : public Module {
@@ -38,6 +39,12 @@ public:
 
     /// A text of the build settings (<assets>/settings.json), or `fallback` when it has none.
     std::string buildSetting(std::string_view key, std::string fallback = {}) const;
+    /// A switch of the build settings, or `fallback` when it has none; any value but true or false
+    /// is an error line naming the key, and `fallback` holds.
+    bool buildFlag(std::string_view key, bool fallback) const;
+    /// Makes the build setting read `value` from now on, as a build whose settings said so would
+    /// (scenarios and tests; what was read from it before stays as it was).
+    void overrideBuildSetting(std::string_view key, std::string value);
     /// A list of texts of the build settings; empty when it has none.
     std::vector<std::string> buildSettingList(std::string_view key) const;
 

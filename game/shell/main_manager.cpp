@@ -11,6 +11,7 @@
 #include "game/ads/mob_ads_network.h"
 #include "game/effects/ui_animator.h"
 #include "game/services.h"
+#include "game/shell/parental_gate.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_kit.h"
@@ -117,8 +118,10 @@ void MainManager::loadMiniGame() {
 
 void MainManager::OpenUrl() {
     SoundManager::playButtonClick();
-    engine::Device& dev = device(*this);
-    dev.openLink(dev.storePageLink(dev.packageIdentifier()));
+    ParentalGate::ask(*this, [this] {
+        engine::Device& dev = device(*this);
+        dev.openLink(dev.storePageLink(dev.packageIdentifier()));
+    });
 }
 
 void MainManager::openwebsite() {
@@ -128,7 +131,7 @@ void MainManager::openwebsite() {
         log().error("MainManager: the build settings name no web site");
         return;
     }
-    device(*this).openLink(site);
+    ParentalGate::ask(*this, [this, site] { device(*this).openLink(site); });
 }
 
 void MainManager::PrivacyBtn() {

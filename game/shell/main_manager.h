@@ -1,8 +1,9 @@
 // The main menu, where the app starts and returns to: the privacy notice until it has been
 // confirmed, the consent key, the advert service, the background music once per process, the
 // pulsing play button, the shaking title, the small truck, the buttons after 3 s, and the way to
-// play, to a random mini-game, to the store page and to the web site. It also owns the shared
-// state that outlives scenes: the next scene's name, the interstitial flag, the music flag.
+// play, to a random mini-game, and (behind the grown-ups' gate) to the store page and the web
+// site. It also owns the shared state that outlives scenes: the next scene's name, the
+// interstitial flag, the music flag.
 #pragma once
 
 #include <string>
@@ -43,7 +44,9 @@ public:
 
     void loadSelectedScene(const std::string& sceneName);
     void loadMiniGame();
+    /// The store button: the click, then the app's store page once a grown-up passes the gate.
     void OpenUrl();
+    /// The web-site button: the click, then the build's web site once a grown-up passes the gate.
     void openwebsite();
     void PrivacyBtn();
     void PrivacyOkBtn();

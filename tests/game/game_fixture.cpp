@@ -8,6 +8,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device.h"
 #include "game/register_game.h"
+#include "game/shell/parental_gate.h"
 #include "game/shell/sound_manager.h"
 
 namespace game::testing {
@@ -92,6 +93,14 @@ engine::AudioClip GameFixture::clip(const std::string& field) {
 
 void GameFixture::confirmPrivacy() {
     tap(find("/Canvas/PrivacyPanel/Panel/OkButton"));
+}
+
+void GameFixture::answerGate() {
+    auto& gate = find("/ParentalGate").get<ParentalGate>();
+    ASSERT_TRUE(gate.isOpen()) << "the grown-ups' gate is not open";
+    const auto digits = gate.asked();  // the gate forgets them as it closes
+    for (int digit : digits)
+        tap(find("/ParentalGate/Gate/Panel/Keys/Key" + std::to_string(digit)));
 }
 
 int GameFixture::logCount(const std::string& text, std::uint64_t since) {

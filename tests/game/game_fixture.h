@@ -56,6 +56,8 @@ struct GameFixture : ::testing::Test {
     engine::AudioClip clip(const std::string& field);
     /// Confirms the privacy notice on a first run (the menu must be showing).
     void confirmPrivacy();
+    /// Taps the digits the open grown-ups' gate of the menu asks for, on its keypad.
+    void answerGate();
     /// Count of log lines containing `text` since `since`.
     int logCount(const std::string& text, std::uint64_t since = 0);
 };

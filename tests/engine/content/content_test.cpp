@@ -52,3 +52,49 @@ TEST(ContentBuildSettings, TextsAndListsOfTextsAreRead) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A switch of the build: true or false in the file. Anything else there is one error line naming
+// the key, and the caller's default holds (for the grown-ups' gate that is "on").
+TEST(ContentBuildSettings, ASwitchIsTrueOrFalseAndAnythingElseKeepsTheDefault) {
+    struct Case {
+        const char* text;
+        bool fallback;
+        bool read;
+        std::size_t errors;
+    };
+    for (const Case& c :
+         {Case{R"({"gate": true})", false, true, 0}, Case{R"({"gate": false})", true, false, 0},
+          Case{R"({})", true, true, 0}, Case{R"({})", false, false, 0},
+          Case{R"({"gate": "false"})", true, false, 0}, Case{R"({"gate": "no"})", true, true, 1},
+          Case{R"({"gate": ["false"]})", true, false, 0},
+          Case{R"({"gate": ["false", "true"]})", true, true, 1}}) {
+        SCOPED_TRACE(c.text);
+        testing::TempFolder dir;
+        std::ofstream(dir / "settings.json") << c.text;
+        Engine e;
+        e.log().setEcho(false);
+        Content& content = e.addModule<Content>(dir.path);
+        EXPECT_EQ(content.buildFlag("gate", c.fallback), c.read);
+        EXPECT_EQ(e.log().count(LogLevel::Error), c.errors);
+        if (c.errors) {
+            EXPECT_NE(e.log().lines().back().text.find("'gate'"), std::string::npos);
+        }
+    }
+}
+
+TEST(ContentBuildSettings, AnOverrideReadsAsTheFileWouldHave) {
+    testing::TempFolder dir;
+    std::ofstream(dir / "settings.json") << R"({"gate": true, "website": "https://a.example"})";
+    Engine e;
+    Content& content = e.addModule<Content>(dir.path);
+    content.overrideBuildSetting("gate", "false");
+    content.overrideBuildSetting("website", "https://b.example");
+    EXPECT_FALSE(content.buildFlag("gate", true));
+    EXPECT_EQ(content.buildSetting("website"), "https://b.example");
+}
+
+}  // namespace
+}  // namespace engine

@@ -42,6 +42,10 @@ struct ConsentCardTest : testing::GameFixture {
         ASSERT_TRUE(sim().closeAdvert()) << "no interstitial came on screen";
         seconds(0.2f);
     }
+    void load0MainSceneAgain() {
+        e().loadScene("0MainScene");
+        frames(1);
+    }
     /// Every request from index `from` on, and that there was at least one.
     void expectRequestsFrom(std::size_t from, bool nonPersonalised) {
         const auto all = sim().requests();
@@ -81,9 +85,10 @@ TEST(ConsentCardType, ContentReachesItsPanelsAndButtonsByTheirNames) {
         fields.push_back(f->name);
     for (const auto& m : t->methods)
         methods.push_back(m.name);
-    EXPECT_EQ(fields, (std::vector<std::string>{"consentPanel", "privacyPanel"}));
-    EXPECT_EQ(methods,
-              (std::vector<std::string>{"Accept", "Decline", "ShowPrivacy", "PrivacyOkay"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"consentPanel", "privacyPanel", "acceptChosen",
+                                                "declineChosen"}));
+    EXPECT_EQ(methods, (std::vector<std::string>{"Accept", "Decline", "ShowPrivacy", "PrivacyOkay",
+                                                 "AskAgain"}));
 }
 
 TEST_F(ConsentCardTest, AFirstRunAsksUnderThePrivacyNoticeAndStartsNothing) {
@@ -139,16 +144,80 @@ TEST_F(ConsentCardTest, ALaterStartWithAStoredAnswerHidesTheCardAndStartsTheAdve
         SCOPED_TRACE(answer);
         wipeData();
         start();
+        confirmPrivacy();
         host->settings().write("ConsentSet", answer);
-        restart();  // the privacy notice was never confirmed: only the card starts the adverts
+        restart();
         EXPECT_FALSE(card().activeSelf());
-        EXPECT_TRUE(find("/Canvas/PrivacyPanel").activeSelf());
-        EXPECT_EQ(sim().initializeCalls(), 1);
+        EXPECT_FALSE(find("/Canvas/PrivacyPanel").activeSelf());
+        // The card's start and the menu's both ask, in the same frame.
+        EXPECT_EQ(sim().initializeCalls(), 2);
         EXPECT_EQ(sim().mediationConsent(), answer == 1);
         seconds(1.5f);
         ASSERT_TRUE(MobAdsNetwork::instance->initialized);
         expectRequestsFrom(0, answer == 0);
         EXPECT_EQ(stored(), answer);
+    }
+}
+
+// Whatever is stored, nothing asks for an advert while the privacy notice waits for its OK: not
+// on a first start, not on a later one after a first run that left it unconfirmed (the menu has
+// stored its 1 by then), not after an answer stored by an earlier build. Nobody can have answered
+// the card under the notice, so it asks again; the notice's OK starts the adverts with what is
+// stored.
+TEST_F(ConsentCardTest, NoAdvertIsAskedForWhileThePrivacyNoticeIsUnconfirmed) {
+    struct Case {
+        const char* what;
+        std::optional<int> storedBefore;  // nothing: the first start
+        bool consent;                     // the flag once the notice is confirmed
+    };
+    for (const Case& c : {Case{"first start", std::nullopt, true},
+                          Case{"after a first run left unconfirmed", 1, true},
+                          Case{"with a refusal stored", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        wipeData();
+        start();
+        if (c.storedBefore) {
+            host->settings().write("ConsentSet", *c.storedBefore);
+            restart();
+        }
+        EXPECT_TRUE(find("/Canvas/PrivacyPanel").activeSelf());
+        EXPECT_TRUE(card().activeSelf()) << "the question is still open";
+        seconds(5);
+        EXPECT_EQ(sim().initializeCalls(), 0);
+        EXPECT_TRUE(sim().requests().empty());
+        EXPECT_FALSE(sim().onScreen().has_value());
+
+        load0MainSceneAgain();
+        seconds(2);
+        EXPECT_EQ(sim().initializeCalls(), 0) << "a return to the menu starts nothing either";
+
+        confirmPrivacy();
+        EXPECT_EQ(sim().initializeCalls(), 1);
+        EXPECT_EQ(sim().mediationConsent(), c.consent);
+        seconds(1.5f);
+        expectRequestsFrom(0, !c.consent);
+        EXPECT_TRUE(card().activeSelf()) << "and the card waits for its answer";
+    }
+}
+
+// The first answer is the card's own, as it always was: the menu's shield pressed meanwhile marks
+// nothing and puts no gate in front of it.
+TEST_F(ConsentCardTest, TheFirstAnswerNeedsNoGateEvenAfterTheMenusShield) {
+    for (const char* button : {"Decline", "Accept"}) {
+        SCOPED_TRACE(button);
+        wipeData();
+        start();
+        confirmPrivacy();
+        seconds(3.5f);
+        tap(find("/Canvas/CanvasButtons/PrivacyButton"));
+        confirmPrivacy();
+        EXPECT_TRUE(card().activeSelf());
+        EXPECT_FALSE(cardButton("AcceptChosen").activeSelf());
+        EXPECT_FALSE(cardButton("DeclineChosen").activeSelf());
+        tap(cardButton(button));
+        EXPECT_FALSE(find("/ParentalGate/Gate").activeSelf());
+        EXPECT_FALSE(card().activeSelf());
+        EXPECT_EQ(stored(), std::string(button) == "Accept" ? 1 : 0);
     }
 }
 

@@ -148,16 +148,27 @@ TEST_F(MainMenuTest, AStoredConsentRefusalStaysAndNoAnswerBecomesConsent) {
     }
 }
 
-TEST_F(MainMenuTest, TheStoreAndWebButtonsOpenTheirLinks) {
+TEST_F(MainMenuTest, TheStoreAndWebButtonsOpenTheirLinksOnlyOnceAGrownUpPassesTheGate) {
     start();
     confirmPrivacy();
     seconds(3.5f);
-    auto mark = e().log().nextSequence();
-    tap(find("/Canvas/CanvasButtons/StoreButton"));
-    tap(find("/Canvas/CanvasButtons/WebButton"));
-    EXPECT_EQ(logCount("link opened: market://details?id=com.truckyard.game", mark), 1);
-    EXPECT_EQ(logCount("link opened: https://truckyard.example", mark), 1);
-    EXPECT_EQ(channel("effectSource").lastStarted, clip("buttonClick"));
+    struct Case {
+        const char* button;
+        const char* link;
+    };
+    for (const Case& c :
+         {Case{"StoreButton", "link opened: market://details?id=com.truckyard.game"},
+          Case{"WebButton", "link opened: https://truckyard.example"}}) {
+        SCOPED_TRACE(c.button);
+        auto mark = e().log().nextSequence();
+        tap(find(std::string("/Canvas/CanvasButtons/") + c.button));
+        EXPECT_EQ(channel("effectSource").lastStarted, clip("buttonClick"));
+        seconds(2);
+        EXPECT_EQ(logCount("link opened", mark), 0) << "a tap alone opens nothing";
+        answerGate();
+        EXPECT_EQ(logCount(c.link, mark), 1);
+        EXPECT_EQ(logCount("link opened", mark), 1);
+    }
 }
 
 TEST_F(MainMenuTest, TheMenuTurnsMultiTouchOffAndKeepsTheScreenAwake) {
