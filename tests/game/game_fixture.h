@@ -56,6 +56,9 @@ struct GameFixture : ::testing::Test {
     engine::AudioClip clip(const std::string& field);
     /// Confirms the privacy notice on a first run (the menu must be showing).
     void confirmPrivacy();
+    /// Runs `n` frames and returns how far `wheel` turned about its z axis meanwhile, in degrees,
+    /// counter-clockwise positive (summed frame by frame, so whole turns count).
+    float turnOver(int n, const engine::SceneObject& wheel);
     /// Count of log lines containing `text` since `since`.
     int logCount(const std::string& text, std::uint64_t since = 0);
 };
