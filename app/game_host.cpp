@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <random>
+
 #include "engine/animation/animation_types.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
@@ -66,6 +69,21 @@ void registerEverything() {
 
 }  // namespace
 
+std::uint64_t startingSeed(const HostOptions& options) {
+    if (options.seed) return *options.seed;
+    if (options.headless) return 1;
+    // Each session of the window game draws its own mini-games.
+    std::random_device device;
+    const auto clock = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return ((static_cast<std::uint64_t>(device()) << 32) ^ device()) ^ clock;
+}
+
+bool echoesEverything(const HostOptions& options) {
+    if (options.quiet) return false;
+    return options.headless || options.verbose;
+}
+
 fs::path defaultAssetFolder(const char* argv0) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -79,11 +97,16 @@ fs::path defaultAssetFolder(const char* argv0) {
 
 GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     engine::Log& log = engine_.log();
-    // Quiet hides the chatter, never a fault.
-    log.setEchoLevel(options_.quiet ? engine::LogLevel::Warning : engine::LogLevel::Info);
+    // Quiet hides the chatter, never a fault. A window run is quiet unless asked to be verbose;
+    // a headless run echoes every line unless asked to be quiet. Every line is kept either way.
+    log.setEchoLevel(echoesEverything(options_) ? engine::LogLevel::Info
+                                                : engine::LogLevel::Warning);
     game::resetStatics();
     registerEverything();
-    engine_.random().seed(options_.seed);
+    seed_ = startingSeed(options_);
+    engine_.random().seed(seed_);
+    if (!options_.seed && !options_.headless)
+        log.info("random seed " + std::to_string(seed_) + " (--seed repeats this session's draws)");
     // The audio device opens beside everything else that starts (it mostly waits), from here on.
     std::unique_ptr<engine::AudioBackend> backend;
     if (options_.headless)
@@ -124,6 +147,11 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
 
     engine_.addModule<DeviceInputLink>();
     input_ = &engine_.addModule<engine::InputSystem>();
+    // A phone's back key closes a full-screen advert; the game behind it never sees that press.
+    input_->setScreenCover([ads = simulated_] { return ads->onScreen().has_value(); },
+                           [ads = simulated_, &log] {
+                               if (ads->closeAdvert()) log.info("back key closed the advert");
+                           });
     ui_ = &engine_.addModule<engine::UiSystem>();
     engine_.addModule<engine::Physics3D>();
     engine_.addModule<engine::Physics2D>();

@@ -31,11 +31,20 @@ struct HostOptions {
     std::filesystem::path assets;               ///< the built assets folder
     std::optional<std::filesystem::path> data;  ///< --data DIR; default the user's data folder
     bool offline = false;                       ///< --offline: the device reports no network
-    std::uint64_t seed = 1;                     ///< --seed N
+    std::optional<std::uint64_t> seed;          ///< --seed N; see startingSeed
     std::string scene = "0MainScene";           ///< --scene NAME
     bool headless = false;                      ///< no audio device; scripted input
-    bool quiet = false;                         ///< no log echo on stderr
+    bool quiet = false;                         ///< --quiet: only warnings and errors on stderr
+    bool verbose = false;                       ///< --verbose: a window run echoes every line
 };
+
+/// The random generator's seed: --seed when given, 1 for a headless run (scenarios and tests
+/// repeat exactly), else a fresh one from the system's random source and the clock, so that each
+/// session of the window game draws its own mini-games.
+std::uint64_t startingSeed(const HostOptions& options);
+/// Whether every log line is echoed on stderr, or only warnings and errors: a headless run
+/// echoes everything unless --quiet; a window run only with --verbose (and never with --quiet).
+bool echoesEverything(const HostOptions& options);
 
 class GameHost {
 public:
@@ -44,6 +53,8 @@ public:
 
     engine::Engine& engine() { return engine_; }
     const HostOptions& options() const { return options_; }
+    /// The seed the random generator started from.
+    std::uint64_t seed() const { return seed_; }
 
     /// Loads the start scene; it takes effect in the next frame.
     void launch();
@@ -63,6 +74,7 @@ public:
 
 private:
     HostOptions options_;
+    std::uint64_t seed_ = 1;
     engine::Engine engine_;
     engine::Settings* settings_ = nullptr;
     engine::Device* device_ = nullptr;

@@ -11,7 +11,8 @@ const char* usage() {
            "  --data DIR         keep the stored settings in DIR (default: the user's data "
            "folder)\n"
            "  --offline          the device reports no network\n"
-           "  --seed N           seed of the random generator (default 1)\n"
+           "  --seed N           seed of the random generator (default: 1 headless, a fresh one "
+           "in a window)\n"
            "  --scene NAME       start in another scene (for development)\n"
            "  --assets DIR       the built assets (default: next to the executable's folder)\n"
            "  --headless         no window and no audio device, 60 frames a second\n"
@@ -27,7 +28,8 @@ const char* usage() {
            "display)\n"
            "  --fullscreen       in a window: start on the whole screen (F11 switches back and "
            "forth)\n"
-           "  --quiet            only warnings and errors on stderr\n";
+           "  --quiet            only warnings and errors on stderr (a window run's default)\n"
+           "  --verbose          in a window: every log line on stderr, information too\n";
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -77,6 +79,8 @@ Options parseOptions(int argc, char** argv) {
             o.window.fullscreen = true;
         else if (a == "--quiet")
             o.host.quiet = true;
+        else if (a == "--verbose")
+            o.host.verbose = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else

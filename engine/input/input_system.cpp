@@ -106,6 +106,10 @@ bool InputSystem::apply(const InputEvent& e) {
         case T::BackDown:
             if (backHeld_) return true;
             if (backChanged_) return false;
+            if (covering_ && covering_()) {
+                if (coverBack_) coverBack_();
+                return true;
+            }
             backHeld_ = backPressed_ = backChanged_ = true;
             return true;
         case T::BackUp:

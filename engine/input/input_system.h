@@ -3,6 +3,7 @@
 // step 2 of the frame from an InputSource; the UI module turns it into UI and collider events.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,14 @@ public:
     /// The pointers that are down and reported, the primary first.
     const std::vector<Touch>& touches() const { return down_; }
 
+    /// While `covering` says something covers the whole screen (a full-screen advert), the back
+    /// key belongs to it, as on a phone: a press calls `back` and never reaches the game, and
+    /// its release is not reported either.
+    void setScreenCover(std::function<bool()> covering, std::function<void()> back) {
+        covering_ = std::move(covering);
+        coverBack_ = std::move(back);
+    }
+
     /// Releases everything at the start of the next input read (losing focus, going to the
     /// background, an advert covering the screen): no hold-to-drive button stays held.
     void forceRelease() { forcePending_ = true; }
@@ -99,6 +108,8 @@ private:
     bool backChanged_ = false;
     bool multiTouch_ = true;
     bool forcePending_ = false;
+    std::function<bool()> covering_;
+    std::function<void()> coverBack_;
 };
 
 }  // namespace engine

@@ -201,7 +201,8 @@ void CementFilerManager::Done() {
                           .ease = "linear",
                           .onComplete = engine::methodName(&CementFilerManager::loadNextScene),
                           .onCompleteTarget = engine::Ref<SceneObject>(object())});
-    drive::spinWheels(*truck, kWheels, drive::kBackwardSpin);
+    drive::spinWheels(*truck, kWheels,
+                      drive::rollingSpin(*truck, finalTruckPos->transform().position()));
 }
 
 void CementFilerManager::loadNextScene() {

@@ -48,6 +48,12 @@ void spinWheels(engine::SceneObject& truck, Wheels wheels, float speed) {
     }
 }
 
+float rollingSpin(const engine::SceneObject& truck, engine::Vec3 to) {
+    const bool right = to.x >= truck.transform().position().x;
+    const bool mirrored = truck.transform().lossyScale().x < 0;
+    return right != mirrored ? kForwardSpin : kBackwardSpin;
+}
+
 void stopWheels(engine::SceneObject& truck, Wheels wheels) {
     for (std::string_view path : wheels)
         wheel(truck, path).get<TyresRotater>().setEnabled(false);

@@ -50,6 +50,11 @@ void shake(engine::SceneObject& truck, bool on);
 
 /// Enables each wheel's TyresRotater and sets its `speed` (kForwardSpin or kBackwardSpin).
 void spinWheels(engine::SceneObject& truck, Wheels wheels, float speed);
+/// The spinner speed that rolls the wheels the way the truck goes from where it stands to `to`:
+/// kForwardSpin to the right and kBackwardSpin to the left for a truck drawn facing right, the
+/// other way round for a mirrored one. The drive-offs that move a truck by themselves use it, so
+/// the wheels never spin against the road.
+float rollingSpin(const engine::SceneObject& truck, engine::Vec3 to);
 /// Disables each wheel's TyresRotater; the wheels keep the angle they got to.
 void stopWheels(engine::SceneObject& truck, Wheels wheels);
 

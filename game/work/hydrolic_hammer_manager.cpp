@@ -222,7 +222,8 @@ void HydrolicHammerManager::disableRock() {
          .onCompleteTarget = engine::Ref<SceneObject>(object())});
     drive::shake(*timeberLoaderTruck, true);
     setFlipBook(true);
-    drive::spinWheels(*timeberLoaderTruck, kWheelsLeaving, drive::kBackwardSpin);
+    drive::spinWheels(*timeberLoaderTruck, kWheelsLeaving,
+                      drive::rollingSpin(*timeberLoaderTruck, kDriveOffPoint));
 }
 
 void HydrolicHammerManager::loadWashingScene() {

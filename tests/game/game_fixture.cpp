@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cmath>
+
 #include "app/scenario_host.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input_system.h"
@@ -101,6 +103,16 @@ void GameFixture::answerGate() {
     const auto digits = gate.asked();  // the gate forgets them as it closes
     for (int digit : digits)
         tap(find("/ParentalGate/Gate/Panel/Keys/Key" + std::to_string(digit)));
+float GameFixture::turnOver(int n, const engine::SceneObject& wheel) {
+    float turned = 0;
+    float last = wheel.transform().localEulerAngles().z;
+    for (int i = 0; i < n; ++i) {
+        frames(1);
+        const float now = wheel.transform().localEulerAngles().z;
+        turned += std::remainder(now - last, 360.0f);
+        last = now;
+    }
+    return turned;
 }
 
 int GameFixture::logCount(const std::string& text, std::uint64_t since) {

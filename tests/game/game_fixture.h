@@ -58,6 +58,9 @@ struct GameFixture : ::testing::Test {
     void confirmPrivacy();
     /// Taps the digits the open grown-ups' gate of the menu asks for, on its keypad.
     void answerGate();
+    /// Runs `n` frames and returns how far `wheel` turned about its z axis meanwhile, in degrees,
+    /// counter-clockwise positive (summed frame by frame, so whole turns count).
+    float turnOver(int n, const engine::SceneObject& wheel);
     /// Count of log lines containing `text` since `since`.
     int logCount(const std::string& text, std::uint64_t since = 0);
 };

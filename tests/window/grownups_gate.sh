@@ -23,7 +23,7 @@ STANDIN
 chmod +x "$work/bin/xdg-open"
 
 log="$work/game.log"
-PATH="$work/bin:$PATH" "$exe" --data "$work/data" >"$log" 2>&1 &
+PATH="$work/bin:$PATH" "$exe" --data "$work/data" --verbose >"$log" 2>&1 &
 game=$!
 window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
 sleep 1.5

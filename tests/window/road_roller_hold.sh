@@ -10,7 +10,7 @@ exe=${1:-build/dev/app/truckyard}
 source "$(dirname "$0")/virtual_display.sh"
 
 mkdir -p "$work/data"
-"$exe" --data "$work/data" --scene 9RoadRollerScene >"$work/game.log" 2>&1 &
+"$exe" --data "$work/data" --verbose --scene 9RoadRollerScene >"$work/game.log" 2>&1 &
 game=$!
 window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
 read -r gw gh < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')

@@ -139,6 +139,27 @@ TEST_F(InputTest, TheBackKeyIsPressedHeldAndReleased) {
     EXPECT_FALSE(input.backReleased());
 }
 
+TEST_F(InputTest, TheBackKeyBelongsToWhatCoversTheScreen) {
+    bool covered = true;
+    int backs = 0;
+    input.setScreenCover([&] { return covered; }, [&] {
+        ++backs;
+        covered = false;  // the advert closes
+    });
+    src.back();
+    e.runFrame();
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(input.backPressed());
+    EXPECT_FALSE(input.backHeld());
+    e.runFrame();
+    EXPECT_FALSE(input.backReleased());  // the release of a press the game never saw
+    // Nothing covers the screen any more: the next press is the game's again.
+    src.back();
+    e.runFrame();
+    EXPECT_TRUE(input.backPressed());
+    EXPECT_EQ(backs, 1);
+}
+
 TEST_F(InputTest, ScreenPointsBecomeWorldPointsThroughTheMainCamera) {
     EXPECT_EQ(screenToWorld(e, {960, 540}), (Vec3{0, 0, 0})) << "no camera: the default one";
     EXPECT_EQ(screenToWorld(e, {1060, 640}), (Vec3{1, 1, 0}));

@@ -1,6 +1,6 @@
 // The cement mixer's work scene on its shipped content, with the truck placed elsewhere on the
 // road: what the manager does when the mixer is already past the first crack's line, or already
-// on the forward end point, when the scene starts.
+// on the forward end point, when the scene starts; and how its wheels roll as it drives off.
 #include "game/work/cement_filer_manager.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,17 @@ TEST_F(CementFilerManagerTest, ATruckStartingOnTheForwardEndPointPoursBothOnTheF
     EXPECT_TRUE(find("/CementMixerTruck").get<ViberateObj>().enabled()) << "it drives off";
     seconds(5.1f);
     EXPECT_EQ(e().activeSceneName(), "1LoadingScene");
+}
+
+TEST_F(CementFilerManagerTest, TheDriveOffRollsTheWheelsTheWayTheTruckGoes) {
+    playWithTruckAt(5.2f);
+    seconds(11.2f);
+    ASSERT_TRUE(find("/CementMixerTruck").get<ViberateObj>().enabled()) << "it drives off";
+    const float x = find("/CementMixerTruck").transform().position().x;
+    // A right-facing truck going right turns its wheels clockwise.
+    for (const char* wheel : {"WheelRear1", "WheelRear2", "WheelFront"})
+        EXPECT_LT(turnOver(20, find(std::string("/CementMixerTruck/") + wheel)), -50) << wheel;
+    EXPECT_GT(find("/CementMixerTruck").transform().position().x, x + 1) << "it went right";
 }
 
 }  // namespace

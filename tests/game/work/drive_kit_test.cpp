@@ -131,6 +131,23 @@ TEST_F(DriveKitTest, ShakeOffLeavesTheTruckUprightAndWheelsKeepTheirAngle) {
     EXPECT_EQ(truck->child(5).transform().localEulerAngles().z, wheelAngle);
 }
 
+TEST_F(DriveKitTest, RollingSpinTurnsTheWheelsAlongTheRoad) {
+    // The truck stands at x = -6; a right-facing truck rolls clockwise (negative) to the right.
+    const struct {
+        float scaleX;
+        float toX;
+        float spin;
+    } cases[] = {
+        {0.5f, 14, drive::kForwardSpin},  {0.5f, -20, drive::kBackwardSpin},
+        {-0.5f, 14, drive::kBackwardSpin}, {-0.5f, -20, drive::kForwardSpin},
+    };
+    for (const auto& c : cases) {
+        truck->transform().setLocalScale({c.scaleX, 0.5f, 0.5f});
+        EXPECT_EQ(drive::rollingSpin(*truck, {c.toX, -1, 0}), c.spin)
+            << "scale " << c.scaleX << " to " << c.toX;
+    }
+}
+
 TEST_F(DriveKitTest, LooksSetTheScaleOnAllAxesAndABadWheelPathNamesItself) {
     SceneObject& button = find("/Button");
     drive::look(button, -0.7f);

@@ -94,6 +94,21 @@ TEST_F(HydrolicHammerTest, BothPartsTurnedToZeroStartBreakingWithoutAnyContact) 
     EXPECT_TRUE(find(kTip).get<engine::BoxCollider2D>().enabled()) << "the tip never touched";
 }
 
+TEST_F(HydrolicHammerTest, TheDriveOffRollsTheWheelsTheWayTheTruckGoesAndLeavesRubble) {
+    driveToTheRock();
+    manager->RotateTruckPart2Right();
+    seconds(1);
+    ASSERT_TRUE(breaking());
+    seconds(15.2f);
+    ASSERT_FALSE(find("/Rock").activeInHierarchy()) << "the rock is gone";
+    EXPECT_TRUE(find("/Rubble").activeInHierarchy()) << "its rubble stays where it stood";
+    const float x = find("/HydrolicBelt").transform().position().x;
+    // A right-facing truck going right turns its wheels clockwise.
+    for (const char* wheel : {"WheelRear", "WheelFront"})
+        EXPECT_LT(turnOver(20, find(std::string("/HydrolicBelt/") + wheel)), -50) << wheel;
+    EXPECT_GT(find("/HydrolicBelt").transform().position().x, x + 1) << "it went right";
+}
+
 TEST_F(HydrolicHammerTest, OnlyTheFirstContactPutsTheHammerOnTheRock) {
     driveToTheRock();
     manager->RotateTruckPart2Right();
