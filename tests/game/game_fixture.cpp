@@ -103,6 +103,8 @@ void GameFixture::answerGate() {
     const auto digits = gate.asked();  // the gate forgets them as it closes
     for (int digit : digits)
         tap(find("/ParentalGate/Gate/Panel/Keys/Key" + std::to_string(digit)));
+}
+
 float GameFixture::turnOver(int n, const engine::SceneObject& wheel) {
     float turned = 0;
     float last = wheel.transform().localEulerAngles().z;
