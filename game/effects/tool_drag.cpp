@@ -10,32 +10,61 @@
 
 namespace game {
 
-ToolDrag::Frame ToolDrag::step(const engine::Component& owner,
-                               engine::Ref<engine::SceneObject>& held, engine::Vec3& pickedUpAt) {
+namespace {
+
+ToolDrag::Frame dragStep(const engine::Component& owner, engine::Ref<engine::SceneObject>& held,
+                         engine::Vec3& pickedUpAt, engine::Vec3* grabOffset) {
     const engine::InputSystem& in = input(owner);
     if (in.pointerPressed()) {
         engine::SceneObject* selected = ui(owner).selection();
-        if (!selected || selected->tag() != kTag) return {};
+        if (!selected || selected->tag() != ToolDrag::kTag) return {};
         held = selected;
         pickedUpAt = selected->transform().position();
-        selected->get<engine::Canvas>().sortingOrder = kHeldOrder;
-        return {Event::PickedUp, selected};
+        if (grabOffset) {
+            *grabOffset = pickedUpAt - in.pointerWorldPoint();
+            grabOffset->z = 0;
+        }
+        selected->get<engine::Canvas>().sortingOrder = ToolDrag::kHeldOrder;
+        return {ToolDrag::Event::PickedUp, selected};
     }
     if (in.pointerHeld()) {
         engine::SceneObject* tool = held.get();
         if (!tool) return {};
-        follow(owner, *tool, owner.engine().clock().deltaTime());
-        return {Event::Followed, tool};
+        if (grabOffset)
+            ToolDrag::stick(owner, *tool, *grabOffset);
+        else
+            ToolDrag::follow(owner, *tool, owner.engine().clock().deltaTime());
+        return {ToolDrag::Event::Followed, tool};
     }
     if (in.pointerReleased()) {
         engine::SceneObject* tool = held.get();
         if (!tool) return {};
-        tool->get<engine::Canvas>().sortingOrder = kPutBackOrder;
+        tool->get<engine::Canvas>().sortingOrder = ToolDrag::kPutBackOrder;
         tool->transform().setPosition(pickedUpAt);
         held = nullptr;
-        return {Event::PutBack, tool};
+        return {ToolDrag::Event::PutBack, tool};
     }
     return {};
+}
+
+}  // namespace
+
+ToolDrag::Frame ToolDrag::step(const engine::Component& owner,
+                               engine::Ref<engine::SceneObject>& held, engine::Vec3& pickedUpAt) {
+    return dragStep(owner, held, pickedUpAt, nullptr);
+}
+
+ToolDrag::Frame ToolDrag::step(const engine::Component& owner,
+                               engine::Ref<engine::SceneObject>& held, engine::Vec3& pickedUpAt,
+                               engine::Vec3& grabOffset) {
+    return dragStep(owner, held, pickedUpAt, &grabOffset);
+}
+
+void ToolDrag::stick(const engine::Component& owner, engine::SceneObject& tool,
+                     engine::Vec3 grabOffset) {
+    engine::Vec3 goal = input(owner).pointerWorldPoint() + grabOffset;
+    goal.z = tool.transform().position().z;
+    tool.transform().setPosition(goal);
 }
 
 void ToolDrag::follow(const engine::Component& owner, engine::SceneObject& tool,

@@ -4,7 +4,8 @@
 // frame the primary pointer goes down on it: its world position is remembered and its canvas
 // goes to sorting order 101, over everything. While the pointer is held it follows the finger
 // (linear interpolation towards the pointer's world point at the tool's own depth, factor frame
-// time x 10, capped at 1). On the frame the pointer goes up, if it is still held, its canvas goes
+// time x 10, capped at 1), or, for a scene that asks for it, stays under the finger at the point
+// that was pressed. On the frame the pointer goes up, if it is still held, its canvas goes
 // to sorting order 20 and it goes back to where it was picked up. The scene adds its own steps
 // after each of these, from what `ToolDrag::step` returns:
 //
@@ -62,10 +63,18 @@ public:
     /// not tagged "SelectAble" does nothing.
     static Frame step(const engine::Component& owner, engine::Ref<engine::SceneObject>& held,
                       engine::Vec3& pickedUpAt);
+    /// The same drag, but the held tool stays under the finger: the point of it that was
+    /// pressed keeps under the pointer on every held frame, with no easing behind. `grabOffset`
+    /// keeps the tool's position minus the pointer's world point at the press.
+    static Frame step(const engine::Component& owner, engine::Ref<engine::SceneObject>& held,
+                      engine::Vec3& pickedUpAt, engine::Vec3& grabOffset);
 
     /// The held tool's move towards the pointer's screen point for a frame of `frameSeconds`.
     static void follow(const engine::Component& owner, engine::SceneObject& tool,
                        float frameSeconds);
+    /// The held tool put where the pointer is, plus `grabOffset`, at the tool's own depth.
+    static void stick(const engine::Component& owner, engine::SceneObject& tool,
+                      engine::Vec3 grabOffset);
 };
 
 class IdleHint {

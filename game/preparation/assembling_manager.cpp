@@ -61,7 +61,7 @@ void AssemblingManager::onFrame() {
     if (IdleHint::tick(indicatorObject, handAimCounter, time().deltaTime()))
         log().info("Indicator Turned On");
 
-    const ToolDrag::Frame frame = ToolDrag::step(*this, SelectedReference, initialPos);
+    const ToolDrag::Frame frame = ToolDrag::step(*this, SelectedReference, initialPos, grabOffset);
     if (frame.event == ToolDrag::Event::PickedUp) pickUp(*frame.tool);
     if (frame.event == ToolDrag::Event::PutBack) putBack(*frame.tool);
 }

@@ -1,6 +1,7 @@
 // The assembling stage, the first of every truck trip: the truck stands as dark shadows of its
-// parts, the loose parts lie in a tray, and the child drags each part onto its own shadow. A part
-// let go anywhere else flies back to its tray slot. When the last part is in, the truck idles,
+// parts, the loose parts lie in a tray, and the child drags each part onto its shadow (parts that
+// look the same, such as the wheels, fit any free shadow of their picture). A part let go anywhere
+// else flies back to its tray slot. When the last part is in, the truck idles,
 // starts its engine, drives to the finish and the trip goes on to the truck's refuelling scene.
 // After 3 s without a pick-up a pointing hint glides one tray part to its place.
 #pragma once
@@ -47,6 +48,9 @@ public:
 private:
     /// The dragged part's sibling index in the tray when it was picked up.
     int indexOfGrid = 0;
+    /// The dragged part's position minus the finger's world point at the press: the part stays
+    /// under the finger at the point that was pressed.
+    engine::Vec3 grabOffset{};
 
 public:
     /// Seconds since the current hint target was chosen.

@@ -27,13 +27,29 @@ void BubblesSprayController::onStart() {
 }
 
 void BubblesSprayController::onFrame() {
-    auto found = castFromNozzle(*this, *Manager, StartWorking, CurrentlySelectedLayer);
-    if (!found) return;
-    hit = *found;
+    if (auto found = castFromNozzle(*this, *Manager, StartWorking, CurrentlySelectedLayer))
+        if (foam(*found)) return;
+    // The foam cloud the child sees: every spot under it is foamed too, each once.
+    if (!StartWorking || !Manager->SelectedReference.get()) return;
+    engine::SceneObject& spray = *Manager->SelectedReference;
+    if (spray.childCount() <= WashingManager::kFoamChild) return;
+    engine::SceneObject& cloud = spray.child(WashingManager::kFoamChild);
+    if (!cloud.activeInHierarchy()) return;
+    auto& physics = engine().module<engine::Physics3D>();
+    for (const engine::Vec2 point : screenPointsOver(*this, cloud)) {
+        auto found = physics.raycastFromCamera(point, CurrentlySelectedLayer);
+        if (found && foam(*found)) return;
+    }
+}
+
+bool BubblesSprayController::foam(const engine::RaycastHit& found) {
+    if (!found.collider->enabled()) return false;  // foamed by another point this frame
+    hit = found;
     hit.object->get<engine::SpriteRenderer>().color = {1, 1, 1, 1};
     hit.collider->setEnabled(false);
-    if (++bubblesCounter != Manager->bubblesCounter) return;
+    if (++bubblesCounter != Manager->bubblesCounter) return false;
     finish(*Manager->SelectedReference);
+    return true;
 }
 
 void BubblesSprayController::finish(engine::SceneObject& spray) {

@@ -1,5 +1,6 @@
 // The bubble spray of the washing stage. While the child drags it, every foam spot under its
-// nozzle is foamed (shown opaque white, its collider off so it counts once). The last spot hands
+// nozzle or under the drawn foam cloud (the rectangle of its child 5, the foam effect) is foamed
+// (shown opaque white, its collider off so it counts once). The last spot hands
 // over to the sponge: the spray goes, the sponge appears with its hint, and the spots become
 // triggers for it.
 #pragma once
@@ -39,6 +40,8 @@ protected:
     void onFrame() override;
 
 private:
+    /// Foams the spot hit, once; true when it was the last one and the spray is done.
+    bool foam(const engine::RaycastHit& found);
     void finish(engine::SceneObject& spray);
 };
 

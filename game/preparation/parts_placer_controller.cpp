@@ -1,5 +1,7 @@
 #include "game/preparation/parts_placer_controller.h"
 
+#include <utility>
+
 #include "engine/core/camera.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
@@ -7,6 +9,7 @@
 #include "engine/render/particle_effect.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/graphic.h"
+#include "game/effects/indicator_manager.h"
 #include "game/effects/tool_drag.h"
 #include "game/preparation/assembling_manager.h"
 #include "game/shell/stage_kit.h"
@@ -39,10 +42,29 @@ void PartsPlacerController::onStart() {
     Manager = manager ? manager->find<AssemblingManager>() : nullptr;
 }
 
+void PartsPlacerController::lightShadow(engine::SpriteRenderer& shadow, bool lit) {
+    shadow.color = lit ? kShadowLit : kShadowRest;
+    shadow.object().get<engine::BoxCollider>().setEnabled(lit);
+}
+
+std::vector<PartsPlacerController*> PartsPlacerController::lookAlikes() const {
+    std::vector<PartsPlacerController*> out;
+    if (!Manager.get() || !Manager->grid.get()) return out;
+    const std::string& name = partName(object());
+    for (engine::SceneObject* part : Manager->grid->children()) {
+        if (part == &object() || part->markedForDestroy()) continue;
+        auto* placer = part->find<PartsPlacerController>();
+        if (placer && placer->respectiveShadow.get() && partName(*part) == name)
+            out.push_back(placer);
+    }
+    return out;
+}
+
 void PartsPlacerController::setDragged(bool dragged) {
     StartWorking = dragged;
-    respectiveShadow->color = dragged ? kShadowLit : kShadowRest;
-    respectiveShadow->object().get<engine::BoxCollider>().setEnabled(dragged);
+    lightShadow(*respectiveShadow, dragged);
+    for (PartsPlacerController* twin : lookAlikes())
+        lightShadow(*twin->respectiveShadow, dragged);
     engine::SceneObject& part = object();
     setAlpha(part, dragged ? 0 : 1);
     setAlpha(part.child(1), dragged ? 1 : 0);
@@ -69,6 +91,23 @@ void PartsPlacerController::onFrame() {
 
 void PartsPlacerController::place(engine::SceneObject& selected, engine::SceneObject& shadow) {
     AssemblingManager& m = *Manager;
+    // On a look-alike's shadow, this part takes that one's place: the look-alike goes to the
+    // shadow this part leaves free, with its hint pointing there. Every free shadow of the
+    // picture then goes back to rest.
+    engine::SpriteRenderer* landed = &shadow.get<engine::SpriteRenderer>();
+    const std::vector<PartsPlacerController*> twins = lookAlikes();
+    if (landed != respectiveShadow.get()) {
+        for (PartsPlacerController* twin : twins) {
+            if (twin->respectiveShadow.get() != landed) continue;
+            std::swap(twin->respectiveShadow, respectiveShadow);
+            auto* ours = selected.find<IndicatorManager>();
+            auto* theirs = twin->object().find<IndicatorManager>();
+            if (ours && theirs) std::swap(ours->finalPos, theirs->finalPos);
+            break;
+        }
+    }
+    for (PartsPlacerController* twin : twins)
+        lightShadow(*twin->respectiveShadow, false);
     stage::cheer();
     if (!m.hitParticles.empty()) {
         const int pick = engine().random().range(0, static_cast<int>(m.hitParticles.size()));

@@ -1,11 +1,15 @@
 // One tray part of the assembling stage. While the child drags it, a ray from the camera through
-// the dragged part looks for the part's own shadow (the only shadow whose collider is on); when
-// it finds a shadow with the part's picture, the part is placed: the shadow becomes the finished
-// piece, a cheer and a sparkle burst go off, and the last part starts the drive-off.
+// the dragged part looks for a free shadow of the part's picture: its own, and those of the tray
+// parts that look the same (the wheels), are the only shadows whose colliders are on. When it
+// finds one, the part is placed: the shadow becomes the finished piece, a cheer and a sparkle
+// burst go off, and the last part starts the drive-off. A part placed on a look-alike's shadow
+// takes that shadow's place: the look-alike gets the shadow (and the hint mark) that is left.
 //
 // The part's children: 0 the hint figure (its sprite's name is the part's identity), 1 the
 // picture while dragged, 2 the picture in the tray.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -44,10 +48,13 @@ public:
 
     static void describe(engine::ScriptType<PartsPlacerController>& t);
 
-    /// Picked up (true) or put back (false): the shadow lights up with its collider on, or goes
-    /// back to rest with it off; the tray face and tray picture hide while the dragged picture
-    /// shows, or the other way round.
+    /// Picked up (true) or put back (false): the shadow, and those of the look-alikes, light up
+    /// with their colliders on, or go back to rest with them off; the tray face and tray picture
+    /// hide while the dragged picture shows, or the other way round.
     void setDragged(bool dragged);
+
+    /// The tray parts, this one left out, whose picture is this part's (their shadows are free).
+    std::vector<PartsPlacerController*> lookAlikes() const;
 
 protected:
     void onStart() override;
@@ -55,6 +62,7 @@ protected:
 
 private:
     void place(engine::SceneObject& selected, engine::SceneObject& shadow);
+    static void lightShadow(engine::SpriteRenderer& shadow, bool lit);
 };
 
 }  // namespace game

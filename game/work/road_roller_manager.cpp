@@ -154,12 +154,16 @@ void RoadRollerManager::onFrame() {
         levelCompleted = false;
     }
 
+    // The way back counts only once the backward pass is set up on the forward marker: a roller
+    // let go of just short of the marker, its gravel already flat, and driven back has not yet
+    // laid the asphalt that the way back presses smooth.
+    const bool backwardPass = empty(*fillImage) && calledForOneLayer;
     if (startFillAmmount) drain(*fillImage);
-    if (empty(*fillImage) && startFillAmmountBack) drain(*fillImage2);
+    if (backwardPass && startFillAmmountBack) drain(*fillImage2);
 
     const float x = truck->transform().position().x;
     const float farthest = fowardMaxPos->transform().position().x;
-    startFillAmmountBack = x < farthest && empty(*fillImage);
+    startFillAmmountBack = x < farthest && backwardPass;
     if (startFillAmmountBack) fowardMaxPos->transform().setPosition(truck->transform().position());
 
     const float farthestNow = fowardMaxPos->transform().position().x;

@@ -1,6 +1,7 @@
 #include "game/work/truck_trigger.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/animation/animation.h"
 #include "engine/core/describe.h"
@@ -32,12 +33,19 @@ constexpr float kAfterClaws = 1.1f;
 constexpr float kLiftSeconds = 1;
 constexpr engine::Vec3 kLiftedAt{0.2f, -0.4f, 0};
 constexpr float kLiftedAngle = -30;
-constexpr engine::Vec3 kInBedAt{-1, 0, 0};
+// Where each tree lies in the red truck's bed, in the truck's own space, in the order they come:
+// lying down with the crown to the rear, each a little further forward and higher than the one
+// before, so that all three show. The bed's floor is at y -0.34 and runs from the tailboard at x
+// -2.8 to the headboard at 0.76; at this scale a lying tree is 2.25 long (foot 0.72 ahead of its
+// pivot, crown 1.53 behind) and its crown 1.23 high, so each lies on the floor, within the bed.
+constexpr engine::Vec3 kInBedAt[] = {{-1.1f, 0.28f, 0}, {-0.6f, 0.4f, 0}, {-0.1f, 0.52f, 0}};
+constexpr float kInBedScale = 0.75f;
 constexpr float kInBedAngle = 90;
 constexpr float kPlaceSeconds = 0.3f;
 constexpr float kAfterPlace = 0.4f;
 constexpr int kCarriedOrder = 9;
-constexpr int kInBedOrder = 4;
+/// Between the red truck's bed and its rails, which the scene draws over the loader.
+constexpr int kInBedOrder = 12;
 constexpr engine::Vec3 kDropSideGoal{12, -1.68f, 0};
 constexpr engine::Vec3 kLoaderGoal{16, 0, 0};
 constexpr float kDriveOffSeconds = 4;
@@ -162,10 +170,15 @@ void TruckTrigger::drop(SceneObject& truck) {
 void TruckTrigger::moveTreeInTruck() {
     SceneObject& truck = *otherObj;
     SceneObject& tree = truck.child(truck.childCount() - 1);
-    tweens(*this).moveTo(tree,
-                         {.to = kInBedAt, .time = kPlaceSeconds, .ease = "linear", .local = true});
+    constexpr int kSpots = static_cast<int>(std::size(kInBedAt));
+    const int spot = std::clamp(treesCollectionCounter - 1, 0, kSpots - 1);
+    tweens(*this).moveTo(
+        tree, {.to = kInBedAt[spot], .time = kPlaceSeconds, .ease = "linear", .local = true});
     tweens(*this).rotateTo(
         tree, {.to = {0, 0, kInBedAngle}, .time = kPlaceSeconds, .ease = "linear", .local = true});
+    tweens(*this).scaleTo(
+        tree,
+        {.to = {kInBedScale, kInBedScale, kInBedScale}, .time = kPlaceSeconds, .ease = "linear"});
     callLater(&TruckTrigger::CloseMachine, kAfterPlace);
     tree.get<engine::SpriteRenderer>().sortingOrder = kInBedOrder;
 }

@@ -188,6 +188,30 @@ TEST_F(AssemblingTest, AHeldPartLightsItsShadowAndALetGoPutsEverythingBack) {
     EXPECT_EQ(cab.get<engine::Canvas>().sortingOrder, 20);
 }
 
+// The part in hand stays under the finger at the point of it that was pressed, on every frame,
+// with no lag behind a quick finger.
+TEST_F(AssemblingTest, AHeldPartStaysUnderTheFingerAtThePointPressed) {
+    open(scenes::kAssemblingCementMixer);
+    SceneObject& cab = find("/Canvas/Grid/Cab");
+    const engine::Vec2 grip{40, -30};  // screen pixels off the part's centre
+    const engine::Vec2 pressed = at(cab) + grip;
+    pointer().press(pressed);
+    frames(1);
+    ASSERT_EQ(manager().SelectedReference.get(), &cab);
+    const engine::Vec2 path[] = {{0, -5}, {-60, -140}, {-300, -120}, {-20, -300}, {250, 40}};
+    engine::Vec2 finger = pressed;
+    for (const engine::Vec2 step : path) {
+        finger = finger + step;
+        pointer().moveTo(finger);
+        frames(1);
+        const engine::Vec2 under = at(cab) + grip;
+        EXPECT_NEAR(under.x, finger.x, 0.5f) << finger.x << ", " << finger.y;
+        EXPECT_NEAR(under.y, finger.y, 0.5f) << finger.x << ", " << finger.y;
+    }
+    pointer().release();
+    frames(1);
+}
+
 TEST_F(AssemblingTest, APartIsPlacedWhileHeldAndTheLaterReleaseDoesNothing) {
     open(scenes::kAssemblingCementMixer);
     SceneObject& drum = find("/Canvas/Grid/Drum");
@@ -219,6 +243,65 @@ TEST_F(AssemblingTest, APartIsPlacedWhileHeldAndTheLaterReleaseDoesNothing) {
     EXPECT_EQ(first->transform().position(), firstAt);
     EXPECT_EQ(first->get<engine::Canvas>().sortingOrder, 20);
     EXPECT_EQ(shadow.color, kPlaced);
+}
+
+// A child cannot tell two wheels apart: a part fits any free shadow of its picture. Each part is
+// dropped straight onto the free shadow of its picture that belongs to the last look-alike in the
+// tray (its own when it has none); the look-alike takes over the shadow left free, with its hint
+// mark, and the truck still completes and drives off once.
+TEST_F(AssemblingTest, LookAlikePartsFitAnyFreeShadowOfTheirPicture) {
+    for (std::string_view scene : assemblingScenes()) {
+        SCOPED_TRACE(scene);
+        open(scene);
+        AssemblingManager& m = manager();
+        auto identity = [](SceneObject& part) {
+            return engine::spriteName(part.child(0).get<engine::Image>().sprite);
+        };
+        int swaps = 0;
+        const int n = m.trucksPartCounter;
+        for (int placed = 1; placed <= n; ++placed) {
+            SceneObject& part = m.grid->child(0);
+            SCOPED_TRACE(part.name());
+            SceneObject* twin = nullptr;
+            for (SceneObject* other : m.grid->children())
+                if (other != &part && identity(*other) == identity(part)) twin = other;
+            engine::SpriteRenderer& own = shadowOf(part);
+            engine::SpriteRenderer& target = twin ? shadowOf(*twin) : own;
+            SceneObject& targetMark = twin ? markOf(*twin) : markOf(part);
+            SceneObject& ownMark = markOf(part);
+
+            // Picked up, the part lights its own shadow and those of its look-alikes only.
+            pointer().press(at(part));
+            frames(1);
+            for (SceneObject* other : m.grid->children()) {
+                const bool alike = identity(*other) == identity(part);
+                EXPECT_EQ(shadowOf(*other).object().get<engine::BoxCollider>().enabled(), alike)
+                    << other->name();
+                EXPECT_EQ(shadowOf(*other).color, alike ? kLit : kRest) << other->name();
+            }
+            pointer().release();
+            frames(1);
+
+            ASSERT_GT(holdOver(part, targetMark), 0);
+            EXPECT_EQ(m.counterIncrement, placed);
+            EXPECT_EQ(target.color, kPlaced);
+            if (twin) {
+                ++swaps;
+                EXPECT_EQ(&shadowOf(*twin), &own) << "the look-alike takes the shadow left free";
+                EXPECT_EQ(&markOf(*twin), &ownMark) << "and its hint points there";
+                EXPECT_EQ(own.color, kRest);
+                EXPECT_FALSE(own.object().get<engine::BoxCollider>().enabled());
+            }
+            pointer().release();
+            frames(1);
+        }
+        // Every truck but the road roller (one wheel, one drum) has wheels that look the same.
+        EXPECT_EQ(swaps > 0, scene != scenes::kAssemblingRoadRoller);
+        EXPECT_TRUE(m.selectedTruck->parent()->get<engine::Animation>().enabled());
+        seconds(11.1f);
+        EXPECT_EQ(e().activeSceneName(), scenes::kLoading);
+        EXPECT_EQ(logCount("missing reference"), 0);
+    }
 }
 
 // ---- Every truck, start to refuelling ---------------------------------------------------------

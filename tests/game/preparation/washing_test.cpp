@@ -21,6 +21,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draggable.h"
+#include "engine/ui/rect_transform.h"
 #include "game/effects/indicator_manager.h"
 #include "game/preparation/bubbles_spray_controller.h"
 #include "game/preparation/drag1.h"
@@ -212,6 +213,62 @@ TEST(WashingRules, TheDirtFadesInProportionInFloatingPoint) {
 }
 
 // ---- Playing the wash -----------------------------------------------------------------------
+
+// The foam cloud the child sees foams what it covers: the spray held with its nozzle off a spot
+// and the middle of its cloud on it foams that spot on the next frame, and counts it once.
+TEST_F(WashingTest, TheSprayFoamsWhatItsDrawnCloudCovers) {
+    for (std::string_view scene : kWashingScenes) {
+        SCOPED_TRACE(scene);
+        open(scene);
+        WashingManager& m = manager();
+        SceneObject& spray = *m.bubblesSpray;
+        pointer().press(at(spray));
+        frames(1);
+        ASSERT_EQ(m.SelectedReference.get(), &spray);
+        SceneObject& cloud = spray.child(WashingManager::kFoamChild);
+        ASSERT_TRUE(cloud.activeInHierarchy());
+
+        // The cloud's rectangle is where its bubbles fly: to the left of the nozzle, and below.
+        const engine::UiRect r = engine::uiRectOf(cloud);
+        const engine::UiRect middle{r.min + engine::Vec2{r.size.x / 2, r.size.y / 2}, {}};
+        const Vec3 cloudMiddle = engine::worldCornersOf(cloud, middle)[0];
+        const Vec3 nozzle = spray.child(WashingManager::kNozzleChild).transform().position();
+        ASSERT_LT(cloudMiddle.x, nozzle.x - 0.5f);
+        ASSERT_LT(cloudMiddle.y, nozzle.y);
+
+        // Hold the spray still where the cloud's middle is on spot 0.
+        SceneObject& target = spot(0);
+        const Vec3 offset = cloudMiddle - spray.transform().position();
+        Vec3 holdAt = target.transform().position() - offset;
+        holdAt.z = spray.transform().position().z;
+        spray.transform().setPosition(holdAt);
+        const Vec3 screen = engine::Camera::main(e())->worldToScreenPoint(holdAt);
+        pointer().moveTo({screen.x, screen.y});
+        const Vec3 nozzleNow = spray.child(WashingManager::kNozzleChild).transform().position();
+        const auto& box = target.get<engine::BoxCollider>();
+        const Vec3 half = box.size * (0.5f * target.transform().lossyScale().x);
+        const Vec3 d = nozzleNow - target.transform().position();
+        ASSERT_TRUE(std::fabs(d.x) > half.x || std::fabs(d.y) > half.y)
+            << "the nozzle itself must be off the spot";
+
+        frames(1);
+        EXPECT_EQ(alpha(target), 1);
+        EXPECT_FALSE(box.enabled());
+        auto foamed = [&] {
+            int k = 0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(m.bubblesCounter); ++i)
+                k += alpha(spot(i)) == 1;
+            return k;
+        };
+        const int counted = foamed();
+        frames(30);  // held still: the spots under the cloud are done, the spray goes on
+        EXPECT_EQ(foamed(), counted);
+        EXPECT_LT(counted, m.bubblesCounter);
+        EXPECT_TRUE(spray.activeSelf());
+        pointer().release();
+        frames(1);
+    }
+}
 
 TEST_F(WashingTest, TheSpongeStandsStillWhileTheGameIsPausedAndKeepsToItsLine) {
     open(scenes::kWashingCementMixer);

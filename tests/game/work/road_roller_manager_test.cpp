@@ -183,6 +183,40 @@ TEST_F(RoadRollerTest, BackwardPassNeedsAnEmptyPictureOnTheForwardMarker) {
     }
 }
 
+// The forward picture empties a little before the forward marker. A child who lets go there
+// and drives back has not started the way back: its picture stays full and the lane stays open
+// until the roller has stood on the marker, and then the way back presses every piece smooth.
+TEST_F(RoadRollerTest, LettingGoJustShortOfTheMarkerLeavesTheWayBackToDo) {
+    for (const float back : {1.0f, 100.0f}) {  // a short way back, and all the way to the start
+        SCOPED_TRACE(back);
+        enter();
+        const auto& lines = e().log().lines();
+        const std::uint64_t since = lines.empty() ? 0 : lines.back().sequence + 1;
+        SceneObject& rough1 = m->fillImage->object();
+        ASSERT_TRUE(hold(true, [&] { return fill() <= 0; }));
+        frames(2);
+        ASSERT_FALSE(onForwardMarker()) << "the picture should empty short of the marker";
+        ASSERT_FALSE(backwardPassSetUp());
+
+        const float from = x();
+        hold(false, [&] { return x() < from - back; });
+        frames(2);
+        EXPECT_EQ(backFill(), 1) << "nothing to press smooth yet";
+        EXPECT_EQ(&m->fillImage->object(), &rough1) << "the lane is not done";
+        EXPECT_TRUE(m->fowardButton->activeInHierarchy());
+        EXPECT_EQ(logCount("TriggerEntered", since), 0);
+
+        ASSERT_TRUE(hold(true, [&] { return onForwardMarker(); }));
+        frames(2);
+        ASSERT_TRUE(backwardPassSetUp());
+        EXPECT_EQ(backFill(), 1);
+        ASSERT_TRUE(hold(false, [&] { return &m->fillImage->object() != &rough1; }));
+        EXPECT_EQ(logCount("TriggerEntered", since), kPieces);
+        for (int i = 1; i <= kPieces; ++i)
+            EXPECT_TRUE(masking(piece(kLane1, i))) << i;
+    }
+}
+
 // Mid-pass the child sees rough road ahead of the roller and smooth road behind: the pictures'
 // edges keep up with the drum, and the masks open the covering asphalt behind it.
 TEST_F(RoadRollerTest, PicturesAndMasksFollowTheDrum) {

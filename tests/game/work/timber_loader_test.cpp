@@ -1,12 +1,22 @@
-// The timber loader's claw on the shipped scene: what it takes and what it leaves.
+// The timber loader's scene as it ships: where the saw's blade starts a cut, and what the claw
+// takes and what it leaves.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/game_host.h"
+#include "app/scenario_host.h"
+#include "engine/core/camera.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/input/input_system.h"
+#include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/work/timber_loader_manager.h"
+#include "game/work/tree_cutting_machine_controller.h"
 #include "tests/game/game_fixture.h"
 
 namespace game {
@@ -43,6 +53,49 @@ struct TimberLoaderTest : testing::GameFixture {
         return o;
     }
 };
+
+// The saw cuts where its guide is drawn: with the blade held anywhere along a tree's white cut
+// line, from end to end, and a little above or below it (a child's sweep is not exact), the cut
+// starts on the next frame, and it is that tree's cut.
+TEST_F(TimberLoaderTest, TheBladeStartsACutAnywhereOnTheDrawnGuide) {
+    for (int tree = 0; tree < 3; ++tree) {
+        for (const float along : {-0.45f, 0.0f, 0.45f}) {       // of the line's drawn length
+            for (const float across : {-0.15f, 0.0f, 0.15f}) {  // world units off its middle
+                SCOPED_TRACE(::testing::Message()
+                             << "tree " << tree << ", along " << along << ", across " << across);
+                start("7TimberLoaderScene");
+                manager = e().findObjectOfType<TimberLoaderManager>();
+                ASSERT_NE(manager, nullptr);
+                SceneObject& target = *manager->cuttedTrees[static_cast<std::size_t>(tree)];
+                SceneObject& line = *manager->treeLines[static_cast<std::size_t>(tree)];
+                const auto& guide = line.get<engine::SpriteRenderer>();
+                const float length = guide.localSize().x * line.transform().lossyScale().x;
+                const engine::Vec3 spot =
+                    line.transform().position() + engine::Vec3{along * length, across, 0};
+
+                SceneObject& machine = *manager->cuttingMachine;
+                auto& pointer = *host->input().scripted();
+                pointer.press(app::screenPointOf(e(), machine));
+                frames(1);
+                ASSERT_EQ(manager->SelectedReference.get(), &machine);
+                // Held still with its blade point on the spot.
+                const engine::Vec3 blade = machine.child(1).transform().position();
+                engine::Vec3 at = spot - (blade - machine.transform().position());
+                at.z = machine.transform().position().z;
+                machine.transform().setPosition(at);
+                const engine::Vec3 screen = engine::Camera::main(e())->worldToScreenPoint(at);
+                pointer.moveTo({screen.x, screen.y});
+                frames(1);
+                EXPECT_FALSE(
+                    manager->cuttingMachine->get<TreeCuttingMachineController>().StartWorking)
+                    << "no cut started";
+                EXPECT_FALSE(target.get<BoxCollider>().enabled()) << "the wrong tree was cut";
+                pointer.release();
+                frames(1);
+            }
+        }
+    }
+}
 
 // The claw takes only the trees that were cut; a stray collider, solid or trigger, and the red
 // truck without a tree in the claw, stay where they are and the controls stay.
