@@ -2,7 +2,9 @@
 //
 // Supports: one database file per data folder; text keys, 32-bit integer values; every write one
 // transaction (BEGIN IMMEDIATE ... COMMIT) with synchronous=FULL, so a write that returned
-// survives the process being killed and the machine losing power; prepared statements with
+// survives the process being killed and the machine losing power; a write that failed kept
+// waiting and stored with the next transaction that succeeds; no waiting for a lock another
+// program holds (the main thread calls in: a busy file is simply tried again later); prepared statements with
 // bound parameters only; write-ahead log by default (one sync per commit instead of the rollback
 // journal's several, and a torn tail after a crash is discarded by its checksums), falling back to
 // whatever journal SQLite keeps when the filesystem has no shared memory for it; a damaged or
@@ -89,6 +91,9 @@ SqliteSettingsStore::SqliteSettingsStore(sqlite3* db, std::filesystem::path file
     : db_(db), file_(std::move(file)) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
+    // A last try for values that are still waiting; the Settings module has reported them if
+    // they could not be stored.
+    if (!pending_.empty()) flush();
     for (sqlite3_stmt* s : {begin_, upsert_, commit_, rollback_, selectAll_})
         sqlite3_finalize(s);
     sqlite3_close_v2(db_);
@@ -106,7 +111,8 @@ SqliteSettingsStore::Opened SqliteSettingsStore::open(const std::filesystem::pat
         return out;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    // No busy timeout: a lock held elsewhere fails at once and the values wait in memory.
+    sqlite3_busy_timeout(db, 0);
     std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(db, file));
 
     auto fail = [&](int code) {
@@ -181,14 +187,23 @@ std::map<std::string, std::int32_t, std::less<>> SqliteSettingsStore::loadAll() 
 }
 
 std::string SqliteSettingsStore::write(std::string_view key, std::int32_t value) {
-    const std::pair<std::string_view, std::int32_t> one[] = {{key, value}};
-    return writeRows(one);
+    pending_.insert_or_assign(std::string(key), value);
+    return flush();
 }
 
 std::string SqliteSettingsStore::writeAll(
     const std::map<std::string, std::int32_t, std::less<>>& values) {
-    std::vector<std::pair<std::string_view, std::int32_t>> rows(values.begin(), values.end());
-    return writeRows(rows);
+    for (const auto& [key, value] : values)
+        pending_.insert_or_assign(key, value);
+    return flush();
+}
+
+std::string SqliteSettingsStore::flush() {
+    if (pending_.empty()) return "";
+    std::vector<std::pair<std::string_view, std::int32_t>> rows(pending_.begin(), pending_.end());
+    std::string error = writeRows(rows);
+    if (error.empty()) pending_.clear();
+    return error;
 }
 
 std::string SqliteSettingsStore::writeRows(
@@ -217,24 +232,34 @@ std::string SqliteSettingsStore::writeRows(
 
 DeferredSettingsStore::DeferredSettingsStore(
     std::filesystem::path file, const char* vfs,
-    std::map<std::string, std::int32_t, std::less<>> values, Log& log)
-    : file_(std::move(file)), vfs_(vfs), log_(log), values_(std::move(values)) {}
+    std::map<std::string, std::int32_t, std::less<>> values)
+    : file_(std::move(file)), vfs_(vfs), values_(std::move(values)) {}
+
+DeferredSettingsStore::~DeferredSettingsStore() {
+    if (!unsaved_.empty()) flush();
+}
 
 std::string DeferredSettingsStore::write(std::string_view key, std::int32_t value) {
     values_.insert_or_assign(std::string(key), value);
+    if (db_) return db_->write(key, value);
     unsaved_.insert_or_assign(std::string(key), value);
+    return flush();
+}
+
+std::string DeferredSettingsStore::flush() {
     if (!db_) {
+        if (unsaved_.empty()) return "";
         SqliteSettingsStore::Opened opened =
             SqliteSettingsStore::open(file_, SqliteSettingsStore::Journal::Wal, vfs_);
         if (!opened.store) return opened.error;
         if (opened.store->readOnly()) return "the file is read-only";
         db_ = std::move(opened.store);
+        // From here on the file's store keeps what waits.
+        const std::string error = db_->writeAll(unsaved_);
+        unsaved_.clear();
+        return error;
     }
-    if (std::string error = db_->writeAll(unsaved_); !error.empty()) return error;
-    log_.info("settings: '" + file_.string() + "' can be written again; stored the " +
-              std::to_string(unsaved_.size()) + " values written meanwhile");
-    unsaved_.clear();
-    return "";
+    return db_->flush();
 }
 
 std::filesystem::path damagedFileName(const std::filesystem::path& file) {
@@ -359,7 +384,7 @@ std::unique_ptr<SettingsStore> keptAside(const fs::path& file, const std::string
     if (!values.empty())
         line += ", starting from the " + std::to_string(values.size()) + " values in it";
     log.error(line + "; every change tries the file again");
-    return std::make_unique<DeferredSettingsStore>(file, vfs, std::move(values), log);
+    return std::make_unique<DeferredSettingsStore>(file, vfs, std::move(values));
 }
 
 }  // namespace
