@@ -102,6 +102,13 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 SqliteSettingsStore::Opened SqliteSettingsStore::open(const std::filesystem::path& file,
                                                       Journal journal, const char* vfs) {
     Opened out;
+    // A new file is made here, readable by its owner only whatever the umask; SQLite gives its
+    // companion files the main file's mode.
+    if (const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
@@ -294,6 +301,23 @@ std::string folderWriteError(const fs::path& folder) {
 
 using Values = std::map<std::string, std::int32_t, std::less<>>;
 
+// Makes the folder and any missing parents, each readable by its owner only (0700, whatever the
+// umask), as the base-directory rules ask of the folders an application makes.
+void makeFolders(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    fs::path path;
+    for (const fs::path& part : folder) {
+        path /= part;
+        if (fs::is_directory(path, ec)) continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            ec.assign(errno, std::generic_category());
+            return;
+        }
+        ::chmod(path.c_str(), 0700);
+    }
+    ec.clear();
+}
+
 // Every row that can still be read, stopping at the first that cannot. `companions`: also what
 // the write-ahead log holds (SQLite may then touch the companion files); otherwise the main file
 // alone, with nothing written beside it (immutable: no locks, no journal).
@@ -412,7 +436,7 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& fo
                       " does not exist; settings are kept in memory for this run");
             return inMemory();
         }
-        fs::create_directories(folder, ec);
+        makeFolders(folder, ec);
         if (ec) {
             log.error("settings: could not make the data folder " + where + " (" + ec.message() +
                       "); settings are kept in memory for this run");

@@ -231,6 +231,34 @@ TEST(PlatformSettings, TheDefaultFolderIsMadeWhenMissing) {
     EXPECT_EQ(again.settings->read("PrivacyPanelShownOnce"), 1);
 }
 
+// Under umask 000 the folders the game makes are still its owner's alone, and so are the
+// settings file and its companions; a folder that was already there keeps its mode.
+TEST(PlatformSettings, WhatTheGameMakesIsItsOwnersAloneWhateverTheUmask) {
+    TempFolder dir;
+    ::chmod(dir.path.c_str(), 0755);
+    const fs::path folder = dir / ".local" / "share" / "truckyard";
+    const mode_t saved = ::umask(0);
+    {
+        GameRun run(folder, MissingFolder::Create);
+        EXPECT_EQ(run.errors(), 0u);
+        run.settings->write("SoundStatusIsOff", 1);
+        auto mode = [](const fs::path& p) {
+            struct stat st {};
+            return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+        };
+        EXPECT_EQ(mode(dir.path), 0755);
+        for (const fs::path& made : {dir / ".local", dir / ".local" / "share", folder})
+            EXPECT_EQ(mode(made), 0700) << made;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const fs::path f = (folder / kSettingsFileName).string() + suffix;
+            EXPECT_EQ(mode(f), 0600) << f;
+        }
+    }
+    ::umask(saved);
+    GameRun again(folder);
+    EXPECT_EQ(again.settings->read("SoundStatusIsOff"), 1);
+}
+
 // Runs a check in a child process that has become nobody (root writes anywhere, so faults of
 // permissions only show for another user); "ok" when the check returned "".
 std::string asNobody(const std::function<std::string()>& check) {
@@ -283,6 +311,8 @@ TEST(PlatformSettings, AFolderThatCannotBeWrittenIsReportedAndReadOnceIntoMemory
         ASSERT_TRUE(opened.store) << opened.error;
         opened.store->write("BGSoundStatusIsOff", 1);
     }
+    // The game makes its file for its owner alone; the other user below must still read it.
+    ::chmod((locked / kSettingsFileName).c_str(), 0644);
     ::chmod(locked.c_str(), 0555);
     ::chmod(dir.path.c_str(), 0755);
     if (::geteuid() != 0) {
