@@ -1,7 +1,8 @@
 // The soak run: the full trip (tests/scenarios/trip.scn) played headless over and over, each
 // round a fresh game on a fresh data folder in this one process, for the given number of
-// minutes (or for a number of rounds: the test suite plays a few). Every `--every` seconds it prints the resident memory and the open files, so that a
-// leak shows as a line that keeps climbing.
+// minutes (or for a number of rounds: the test suite plays a few). Every `--every` seconds it
+// prints the resident memory and the open files, so that a leak shows as a line that keeps
+// climbing.
 //
 //   build/release/bench/soak [--minutes M | --rounds N] [--every S] [--script FILE]
 //

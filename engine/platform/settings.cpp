@@ -66,9 +66,9 @@ void Settings::noteResult(const std::string& error, std::string_view key, std::i
         return;
     }
     if (!failing_) {
-        const std::string what =
-            key.empty() ? std::string("the values written")
-                        : "'" + std::string(key) + "' = " + std::to_string(value);
+        const std::string what = key.empty()
+                                     ? std::string("the values written")
+                                     : "'" + std::string(key) + "' = " + std::to_string(value);
         engine().log().error("settings: could not store " + what + " in '" + store_->location() +
                              "' (" + error +
                              "); the value is kept and stored as soon as the file can be "

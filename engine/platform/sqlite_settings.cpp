@@ -4,15 +4,14 @@
 // transaction (BEGIN IMMEDIATE ... COMMIT) with synchronous=FULL, so a write that returned
 // survives the process being killed and the machine losing power; a write that failed kept
 // waiting and stored with the next transaction that succeeds; no waiting for a lock another
-// program holds (the main thread calls in: a busy file is simply tried again later); prepared statements with
-// bound parameters only; write-ahead log by default (one sync per commit instead of the rollback
-// journal's several, and a torn tail after a crash is discarded by its checksums), falling back to
-// whatever journal SQLite keeps when the filesystem has no shared memory for it; a damaged or
-// unreadable file set aside with a timestamp and replaced; a folder that cannot be written read
-// once and then kept in memory.
-// Does not support: deleting keys (the game never does); several processes writing the same
-// file at once (it works, SQLite locks, but nothing here is tuned for it); values outside 32 bits
-// written by other programs (such rows are skipped).
+// program holds (the main thread calls in: a busy file is simply tried again later); prepared
+// statements with bound parameters only; write-ahead log by default (one sync per commit instead of
+// the rollback journal's several, and a torn tail after a crash is discarded by its checksums),
+// falling back to whatever journal SQLite keeps when the filesystem has no shared memory for it; a
+// damaged or unreadable file set aside with a timestamp and replaced; a folder that cannot be
+// written read once and then kept in memory. Does not support: deleting keys (the game never does);
+// several processes writing the same file at once (it works, SQLite locks, but nothing here is
+// tuned for it); values outside 32 bits written by other programs (such rows are skipped).
 #include "engine/platform/sqlite_settings.h"
 
 #include <fcntl.h>

@@ -369,8 +369,7 @@ std::map<std::string, std::int32_t, std::less<>> onDisk(const fs::path& file) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr) ==
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr) == SQLITE_OK)
             while (sqlite3_step(s) == SQLITE_ROW)
                 out.emplace(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
                             sqlite3_column_int(s, 1));
@@ -405,9 +404,8 @@ TEST(PlatformSettings, AValueThatMetAFullDiskReachesTheFileOnceItCanBeWritten) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
         const fs::path file = dir / kSettingsFileName;
-        std::map<std::string, std::int32_t, std::less<>> expected = {{"ConsentSet", 1},
-                                                                     {"SoundStatusIsOff", 1},
-                                                                     {"LocksStatus2", 1}};
+        std::map<std::string, std::int32_t, std::less<>> expected = {
+            {"ConsentSet", 1}, {"SoundStatusIsOff", 1}, {"LocksStatus2", 1}};
         {
             GameRun run(dir.path, MissingFolder::Report, FaultyVfs::name());
             run.settings->write("ConsentSet", 1);
@@ -420,8 +418,8 @@ TEST(PlatformSettings, AValueThatMetAFullDiskReachesTheFileOnceItCanBeWritten) {
             for (int i = 0; i < 90; ++i)
                 run.engine.runFrame();  // retries while the disk is full stay quiet
             EXPECT_EQ(run.errors(), 1u);
-            EXPECT_EQ(onDisk(file), (std::map<std::string, std::int32_t, std::less<>>{
-                                        {"ConsentSet", 1}}));
+            EXPECT_EQ(onDisk(file),
+                      (std::map<std::string, std::int32_t, std::less<>>{{"ConsentSet", 1}}));
             FaultyVfs::diskFull = false;
             if (c.then == Then::AnotherWrite) {
                 run.settings->write("BGSoundStatusIsOff", 1);
@@ -487,11 +485,11 @@ TEST(PlatformSettings, AFileLockedByAnotherProgramIsNeverWaitedFor) {
             sqlite3_close(holder);
             for (int f = 0; f < 61; ++f)
                 run.engine.runFrame();
-            EXPECT_EQ(onDisk(file), (std::map<std::string, std::int32_t, std::less<>>{
-                                        {"ConsentSet", 1},
-                                        {"LocksStatus0", 1},
-                                        {"LocksStatus1", 1},
-                                        {"LocksStatus2", 1}}));
+            EXPECT_EQ(onDisk(file),
+                      (std::map<std::string, std::int32_t, std::less<>>{{"ConsentSet", 1},
+                                                                        {"LocksStatus0", 1},
+                                                                        {"LocksStatus1", 1},
+                                                                        {"LocksStatus2", 1}}));
 
             GameRun second(dir.path);
             for (int i = 0; i < 100; ++i) {
