@@ -120,6 +120,19 @@ bool InputSystem::apply(const InputEvent& e) {
     return true;
 }
 
+namespace {
+
+// Presses and releases are ordered per pointer, and for the back key on a channel of its own that
+// no pointer id reaches.
+constexpr int kBackChannel = -1'000'000'000;
+
+int channelOf(const InputEvent& e) {
+    return e.type == InputEvent::Type::BackDown || e.type == InputEvent::Type::BackUp ? kBackChannel
+                                                                                      : e.pointer;
+}
+
+}  // namespace
+
 // What waits for the frame is cut down to what can still matter, so that no burst of input
 // (a child drumming on the screen, a stuck device) can make the game fall behind. Presses of
 // the pointers still waiting from earlier frames are dropped once a new pointer press comes in
@@ -130,11 +143,7 @@ bool InputSystem::apply(const InputEvent& e) {
 // release in one frame are still a tap.
 void InputSystem::compact(std::vector<InputEvent>& events, std::size_t firstNew) const {
     using T = InputEvent::Type;
-    constexpr int kBack = -1'000'000'000;  // the back key's channel: no pointer has this id
     constexpr int kPressesKept = 2;
-    auto channel = [](const InputEvent& e) {
-        return e.type == T::BackDown || e.type == T::BackUp ? kBack : e.pointer;
-    };
     auto isEdge = [](const InputEvent& e) {
         return e.type == T::PointerDown || e.type == T::PointerUp || e.type == T::BackDown ||
                e.type == T::BackUp;
@@ -143,7 +152,7 @@ void InputSystem::compact(std::vector<InputEvent>& events, std::size_t firstNew)
         return e.type == T::PointerDown || e.type == T::BackDown;
     };
     auto heldNow = [this](int c) {
-        if (c == kBack) return backHeld_;
+        if (c == kBackChannel) return backHeld_;
         return (hasPrimary_ && primary_ == c) || ignored(c) ||
                std::any_of(down_.begin(), down_.end(),
                            [c](const Touch& t) { return t.pointer == c; });
@@ -163,11 +172,11 @@ void InputSystem::compact(std::vector<InputEvent>& events, std::size_t firstNew)
     std::vector<Seen> seen;
     for (std::size_t i = n; i-- > 0;) {
         if (!isEdge(events[i])) continue;
-        const int c = channel(events[i]);
+        const int c = channelOf(events[i]);
         auto it =
             std::find_if(seen.begin(), seen.end(), [c](const Seen& s) { return s.channel == c; });
         if (it == seen.end()) it = seen.insert(seen.end(), Seen{c});
-        const bool stale = i < firstNew && (c == kBack ? it->newPress : newPointerPress);
+        const bool stale = i < firstNew && (c == kBackChannel ? it->newPress : newPointerPress);
         if (it->presses >= kPressesKept || stale) keep[i] = false;
         if (isPress(events[i])) {
             ++it->presses;
@@ -221,21 +230,18 @@ void InputSystem::readInput() {
     // An event that must wait for the next frame holds back what follows it of its own pointer
     // (or of the back key), in order; the others go on. A focus loss that waits holds back all.
     using T = InputEvent::Type;
-    auto channel = [](const InputEvent& e) {
-        return e.type == T::BackDown || e.type == T::BackUp ? -1'000'000'000 : e.pointer;
-    };
     std::vector<int> held;
     bool allHeld = false;
     for (const InputEvent& e : events) {
         const bool waits =
             allHeld || (e.type != T::FocusLost &&
-                        std::find(held.begin(), held.end(), channel(e)) != held.end());
+                        std::find(held.begin(), held.end(), channelOf(e)) != held.end());
         if (!waits && apply(e)) continue;
         deferred_.push_back(e);
         if (e.type == T::FocusLost)
             allHeld = true;
         else if (!waits)
-            held.push_back(channel(e));
+            held.push_back(channelOf(e));
     }
 }
 

@@ -79,7 +79,7 @@ void Settings::noteResult(const std::string& error, std::string_view key, std::i
 
 Settings::~Settings() {
     if (!store_->pending()) return;
-    if (std::string error = store_->flush(); !error.empty())
+    if (std::string error = store_->flushAtEnd(); !error.empty())
         engine().log().error("settings: values written in this run could not be stored in '" +
                              store_->location() + "' before the end (" + error + ")");
 }

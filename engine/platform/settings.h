@@ -27,6 +27,10 @@ public:
     /// Tries again to store every value that is waiting; "" when none is left. Never waits for
     /// the file.
     virtual std::string flush() { return ""; }
+    /// The end of the run: as flush(), but a lock held elsewhere is waited for a moment (two
+    /// seconds at most), so that a switch set just before the end is not lost to another
+    /// process's write.
+    virtual std::string flushAtEnd() { return flush(); }
     /// Whether values written earlier are still waiting to be stored.
     virtual bool pending() const { return false; }
     /// Where the values are kept, for log lines: a file path, or "memory".
@@ -70,8 +74,8 @@ public:
 
     /// The stored value, or 0 for a key that was never written.
     std::int32_t read(std::string_view key) const;
-    /// Stores the value; durable when it returns (a failure is one error line and the value is
-    /// kept for this run).
+    /// Stores the value; durable when it returns, unless the store cannot be written now (one
+    /// error line until it can again; the value is kept and stored once it can).
     void write(std::string_view key, std::int32_t value);
     /// Whether the key was ever written.
     bool hasKey(std::string_view key) const;

@@ -5,13 +5,14 @@
 // survives the process being killed and the machine losing power; a write that failed kept
 // waiting and stored with the next transaction that succeeds; no waiting for a lock another
 // program holds (the main thread calls in: a busy file is simply tried again later); prepared
-// statements with bound parameters only; write-ahead log by default (one sync per commit instead of
-// the rollback journal's several, and a torn tail after a crash is discarded by its checksums),
-// falling back to whatever journal SQLite keeps when the filesystem has no shared memory for it; a
-// damaged or unreadable file set aside with a timestamp and replaced; a folder that cannot be
-// written read once and then kept in memory. Does not support: deleting keys (the game never does);
-// several processes writing the same file at once (it works, SQLite locks, but nothing here is
-// tuned for it); values outside 32 bits written by other programs (such rows are skipped).
+// statements with bound parameters only; write-ahead log by default (one sync per commit instead
+// of the rollback journal's several, and a torn tail after a crash is discarded by its
+// checksums), falling back to whatever journal SQLite keeps when the filesystem has no shared
+// memory for it; a damaged or unreadable file set aside with a timestamp and replaced; a folder
+// that cannot be written read once and then kept in memory; folders made 0700 and the file 0600.
+// Does not support: deleting keys (the game never does); several processes writing the same
+// file at once (it works, SQLite locks, but nothing here is tuned for it); values outside 32 bits
+// written by other programs (such rows are skipped).
 #include "engine/platform/sqlite_settings.h"
 
 #include <fcntl.h>
@@ -33,6 +34,9 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long the end of a run waits for a lock another process holds on the file.
+constexpr int kEndWaitMilliseconds = 2000;
 
 // Result codes that say the file itself cannot be used; anything else (busy, a full disk, an
 // I/O error, a companion file that cannot be opened, no memory, permissions) is the
@@ -92,7 +96,7 @@ SqliteSettingsStore::SqliteSettingsStore(sqlite3* db, std::filesystem::path file
 SqliteSettingsStore::~SqliteSettingsStore() {
     // A last try for values that are still waiting; the Settings module has reported them if
     // they could not be stored.
-    if (!pending_.empty()) flush();
+    if (!pending_.empty()) flushAtEnd();
     for (sqlite3_stmt* s : {begin_, upsert_, commit_, rollback_, selectAll_})
         sqlite3_finalize(s);
     sqlite3_close_v2(db_);
@@ -212,6 +216,14 @@ std::string SqliteSettingsStore::flush() {
     return error;
 }
 
+std::string SqliteSettingsStore::flushAtEnd() {
+    if (pending_.empty()) return "";
+    sqlite3_busy_timeout(db_, kEndWaitMilliseconds);
+    std::string error = flush();
+    sqlite3_busy_timeout(db_, 0);
+    return error;
+}
+
 std::string SqliteSettingsStore::writeRows(
     std::span<const std::pair<std::string_view, std::int32_t>> rows) {
     auto step = [this](sqlite3_stmt* s) {
@@ -242,7 +254,13 @@ DeferredSettingsStore::DeferredSettingsStore(
     : file_(std::move(file)), vfs_(vfs), values_(std::move(values)) {}
 
 DeferredSettingsStore::~DeferredSettingsStore() {
-    if (!unsaved_.empty()) flush();
+    if (pending()) flushAtEnd();
+}
+
+std::string DeferredSettingsStore::flushAtEnd() {
+    const std::string error = flush();
+    if (error.empty() || !db_) return error;
+    return db_->flushAtEnd();
 }
 
 std::string DeferredSettingsStore::write(std::string_view key, std::int32_t value) {

@@ -46,6 +46,7 @@ public:
     /// Stores every value in one transaction (with any that wait); durable when it returns "".
     std::string writeAll(const std::map<std::string, std::int32_t, std::less<>>& values);
     std::string flush() override;
+    std::string flushAtEnd() override;
     bool pending() const override { return !pending_.empty(); }
     std::string location() const override { return file_.string(); }
     bool persistent() const override { return true; }
@@ -82,6 +83,7 @@ public:
     ~DeferredSettingsStore() override;
     std::string write(std::string_view key, std::int32_t value) override;
     std::string flush() override;
+    std::string flushAtEnd() override;
     bool pending() const override { return !unsaved_.empty() || (db_ && db_->pending()); }
     std::string location() const override { return file_.string(); }
     bool persistent() const override { return db_ != nullptr; }

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace engine::testing {
 
 class FaultyVfs {
@@ -14,6 +16,8 @@ public:
     static inline bool diskFull = false;
     /// How often SQLite has slept through this layer (waiting for a lock held elsewhere).
     static inline int sleeps = 0;
+    /// Called at each such sleep (a test lets go of its lock there).
+    static inline std::function<void()> onSleep;
 
     /// Registers the layer once (not as the default) and returns its name.
     static const char* name() {
@@ -25,6 +29,7 @@ public:
             vfs.xOpen = &open;
             vfs.xSleep = [](sqlite3_vfs*, int microseconds) {
                 ++sleeps;
+                if (onSleep) onSleep();
                 return base()->xSleep(base(), microseconds);
             };
             sqlite3_vfs_register(&vfs, 0);

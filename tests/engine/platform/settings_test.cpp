@@ -509,6 +509,35 @@ TEST(PlatformSettings, AFileLockedByAnotherProgramIsNeverWaitedFor) {
     }
 }
 
+// A switch set just before the end, while another process writes the file: the end of the run
+// waits a moment for the lock rather than lose it (the wait is SQLite's, through the file
+// layer, which lets the lock go at its first sleep).
+TEST(PlatformSettings, AValueStillWaitingAtTheEndWaitsForTheLockAMoment) {
+    TempFolder dir;
+    const fs::path file = dir / kSettingsFileName;
+    { GameRun(dir.path).settings->write("ConsentSet", 1); }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    {
+        GameRun run(dir.path, MissingFolder::Report, FaultyVfs::name());
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        FaultyVfs::sleeps = 0;
+        run.settings->write("BGSoundStatusIsOff", 1);
+        EXPECT_EQ(FaultyVfs::sleeps, 0) << "no wait during the run";
+        FaultyVfs::onSleep = [&holder] {
+            if (!holder) return;
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        };
+    }
+    FaultyVfs::onSleep = nullptr;
+    EXPECT_GT(FaultyVfs::sleeps, 0);
+    if (holder) sqlite3_close(holder);
+    GameRun next(dir.path);
+    EXPECT_EQ(next.settings->read("BGSoundStatusIsOff"), 1);
+}
+
 // A file that is fine but cannot be used at the moment is never set aside: its values are kept
 // for the run with one error line, and the first write after the cause is gone stores them all.
 TEST(PlatformSettings, AHealthyFileThatCannotBeUsedNowIsKeptAndWrittenOnceItCan) {
