@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -703,6 +704,9 @@ namespace {
 // picture (a UI element thousands of pixels across) is cut to the picture before it is drawn.
 constexpr float kCopyMargin = 512;
 
+// Text taller than this many pixels (four pictures high) is not drawn.
+constexpr int kMaxTextPixels = 4320;
+
 bool reachesFarOutside(const Vec2 c[4]) {
     for (int i = 0; i < 4; ++i)
         if (!(c[i].x >= -kCopyMargin && c[i].x <= 1920 + kCopyMargin && c[i].y >= -kCopyMargin &&
@@ -818,6 +822,18 @@ void SdlPainter::copiedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, V
 void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align,
                       float wrapWidth) {
     if (str.empty() || sizePx <= 0) return;
+    // Content refuses font sizes past the picture's height, but a scaled parent can still make
+    // one far larger: its glyphs would be pictures of that size, so it is not drawn.
+    if (!(sizePx <= kMaxTextPixels)) {
+        if (!hugeTextReported_) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%g", static_cast<double>(sizePx));
+            log_.warning(std::string("text of ") + size + " pixels is not drawn (at most " +
+                         std::to_string(kMaxTextPixels) + "): '" + str.substr(0, 40) + "'");
+        }
+        hugeTextReported_ = true;
+        return;
+    }
     if (!TTF_WasInit() && TTF_Init() != 0) {
         if (!fontMissingReported_)
             log_.error(std::string("text cannot be drawn: ") + TTF_GetError());

@@ -13,6 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <fstream>
+#include <limits>
 #include <string_view>
 
 #include "engine/core/camera.h"
@@ -157,6 +158,35 @@ TEST_F(PainterTest, PicturesAreDecodedWhenTheirSceneLoadsAndReleasedWithIt) {
     EXPECT_EQ(painter->texturesHeld(), 2u) << "red went with the first scene; green survives";
     EXPECT_EQ(pixelAt(0, 0), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(pixelAt(-2, 0), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// Text that a scaled parent makes far taller than the picture is not drawn (its glyphs would be
+// pictures of that size): one warning however often, and text of a sane size still draws.
+TEST_F(PainterTest, TextFarTallerThanThePictureIsOneWarningAndNotDrawn) {
+    painter->begin({0, 0, 0, 1});
+    for (float size : {5e4f, 1e9f, std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()})
+        painter->text("hi", {960, 540}, size, {1, 1, 1, 1}, TextAlign::Center, 0);
+    painter->end();
+    EXPECT_EQ(e.log().count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(e.log().contains("pixels is not drawn"));
+    for (int x = 0; x < 1920; x += 7)
+        for (int y = 0; y < 1080; y += 7) {
+            std::uint8_t p[4] = {};
+            ASSERT_TRUE(painter->pixel(x, y, p));
+            ASSERT_EQ(p[0] + p[1] + p[2], 0) << x << ", " << y << ": nothing drawn";
+        }
+    painter->begin({0, 0, 0, 1});
+    painter->text("HI", {960, 540}, 200, {1, 1, 1, 1}, TextAlign::Center, 0);
+    painter->end();
+    int lit = 0;
+    for (int x = 860; x < 1060; x += 2) {
+        std::uint8_t p[4] = {};
+        painter->pixel(x, 540, p);
+        lit += p[0] > 128;
+    }
+    EXPECT_GT(lit, 0) << "text of 200 pixels is drawn";
+    EXPECT_EQ(e.log().count(LogLevel::Warning), 1u);
 }
 
 TEST_F(PainterTest, ADamagedOrMissingPictureIsOneErrorLineAndAPlaceholder) {
