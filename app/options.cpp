@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 
@@ -63,8 +65,16 @@ Options parseOptions(int argc, char** argv) {
             o.host.seed = static_cast<std::uint64_t>(number(i, std::numeric_limits<long>::max()));
         else if (a == "--scene")
             o.host.scene = value(i);
-        else if (a == "--assets")
+        else if (a == "--assets") {
             o.host.assets = value(i);
+            // Named here, not later as a scene that cannot be found.
+            std::error_code ec;
+            if (!std::filesystem::is_directory(o.host.assets, ec))
+                throw std::invalid_argument(
+                    "--assets needs the folder of built assets; '" + o.host.assets.string() +
+                    (std::filesystem::exists(o.host.assets, ec) ? "' is not a folder"
+                                                                : "' does not exist"));
+        }
         else if (a == "--headless")
             o.host.headless = true;
         else if (a == "--script")

@@ -1,9 +1,12 @@
 // The soak run: the full trip (tests/scenarios/trip.scn) played headless over and over, each
 // round a fresh game on a fresh data folder in this one process, for the given number of
-// minutes. Every `--every` seconds it prints the resident memory and the open files, so that a
-// leak shows as a line that keeps climbing.
+// minutes (or for a number of rounds: the test suite plays a few). Every `--every` seconds it
+// prints the resident memory and the open files, so that a leak shows as a line that keeps
+// climbing.
 //
-//   build/release/bench/soak [--minutes M] [--every S] [--script FILE]
+//   build/release/bench/soak [--minutes M | --rounds N] [--every S] [--script FILE]
+//
+// Exits 1 when any round failed (its report goes to stderr), 0 otherwise.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include "app/game_host.h"
 #include "app/scenario_host.h"
 #include "engine/automation/scenario.h"
+#include "game/register_game.h"
 
 namespace {
 
@@ -53,7 +57,7 @@ int playRound(const std::string& source) {
         app::GameHost host(options);
         app::ScenarioHost scenarioHost(host);
         std::ostringstream report;
-        engine::ScenarioRunner runner(scenarioHost, report);
+        engine::ScenarioRunner runner(scenarioHost, report, game::scenarioGame());
         result = runner.runSource(source);
         if (result != 0) std::cerr << report.str();
     }
@@ -66,6 +70,7 @@ int playRound(const std::string& source) {
 
 int main(int argc, char** argv) {
     double minutes = 1, every = 30;
+    long maxRounds = 0;  // 0: run for the minutes
     fs::path script = TRUCKYARD_TRIP_SCENARIO;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -73,10 +78,12 @@ int main(int argc, char** argv) {
             minutes = std::atof(argv[i + 1]);
         else if (a == "--every")
             every = std::atof(argv[i + 1]);
+        else if (a == "--rounds")
+            maxRounds = std::atol(argv[i + 1]);
         else if (a == "--script")
             script = argv[i + 1];
         else {
-            std::cerr << "usage: soak [--minutes M] [--every S] [--script FILE]\n";
+            std::cerr << "usage: soak [--minutes M | --rounds N] [--every S] [--script FILE]\n";
             return 2;
         }
     }
@@ -99,7 +106,7 @@ int main(int argc, char** argv) {
                     seconds, rounds, failed, residentMegabytes(), openFiles());
         std::fflush(stdout);
     };
-    while (Clock::now() < end) {
+    while (maxRounds > 0 ? rounds < maxRounds : Clock::now() < end) {
         if (playRound(source.str()) != 0) ++failed;
         ++rounds;
         if (Clock::now() >= nextReport) {

@@ -25,6 +25,13 @@ std::map<std::string, SceneLoader::KeyHandler>& keyHandlers() {
     return *handlers;
 }
 
+// Checks of read field values, by type name and field name.
+std::map<std::pair<std::string, std::string>, SceneLoader::FieldCheck>& fieldChecks() {
+    static auto* checks =
+        new std::map<std::pair<std::string, std::string>, SceneLoader::FieldCheck>;
+    return *checks;
+}
+
 // Keys every object may have; libraries add more (the UI's "rect") with SceneLoader::addKeyHandler.
 const std::set<std::string> kObjectKeys = {
     "name", "tag", "layer", "active", "transform", "components", "children", "prefab", "override"};
@@ -68,6 +75,10 @@ bool isAssetName(std::string_view name) {
 
 void SceneLoader::addKeyHandler(std::string key, KeyHandler handler) {
     keyHandlers()[std::move(key)] = std::move(handler);
+}
+
+void SceneLoader::addFieldCheck(std::string type, std::string field, FieldCheck check) {
+    fieldChecks()[{std::move(type), std::move(field)}] = std::move(check);
 }
 
 json readJsonFile(const fs::path& file) {
@@ -336,6 +347,10 @@ private:
                              " is shared by the whole game and cannot be set in content");
             ValueSite site{Ref<Component>(c), f, {}};
             reader_.read(site, *f->type, f->in(c), value, at, &c.object());
+            if (!fieldChecks().empty())
+                if (auto check = fieldChecks().find({c.typeName(), key});
+                    check != fieldChecks().end())
+                    if (std::string why = check->second(f->in(c)); !why.empty()) fail(at, why);
         }
     }
 

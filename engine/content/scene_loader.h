@@ -41,6 +41,10 @@ public:
                                           const std::string& pointer)>;
     /// Handlers shared by every loader; libraries add theirs when they register their types.
     static void addKeyHandler(std::string key, KeyHandler handler);
+    /// Checks a field's value once it is read (the field's address); a non-empty answer says
+    /// what is wrong, and the content is refused with it.
+    using FieldCheck = std::function<std::string(const void* value)>;
+    static void addFieldCheck(std::string type, std::string field, FieldCheck check);
 
     SceneLoader(AssetCatalogue& assets, std::filesystem::path prefabDir);
     ~SceneLoader();

@@ -6,7 +6,9 @@
 // "size" is the size delta in reference pixels (the whole size when the anchors meet), and
 // "position" the anchored position, set once the element sits under its parent. Keys left out
 // keep their values (defaults: centred anchors and pivot, 100 x 100, at the anchors).
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/content/scene_loader.h"
 #include "engine/content/ui_keys.h"
@@ -18,6 +20,12 @@
 namespace engine {
 
 namespace {
+
+std::string describeNumber(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
 
 void applyRect(SceneObject& o, const nlohmann::json& node, ValueReader& reader,
                const std::string& ptr) {
@@ -45,6 +53,11 @@ void applyRect(SceneObject& o, const nlohmann::json& node, ValueReader& reader,
     vec2("anchorMax", rect->anchorMax);
     vec2("pivot", rect->pivot);
     vec2("size", rect->sizeDelta);
+    if (node.contains("size") &&
+        (std::fabs(rect->sizeDelta.x) > kMaxUiSize || std::fabs(rect->sizeDelta.y) > kMaxUiSize))
+        reader.fail(ptr + "/size", "expected a size of at most " +
+                                       std::to_string(static_cast<int>(kMaxUiSize)) +
+                                       " reference pixels each way, found " + node["size"].dump());
     if (node.contains("position")) {
         Vec3 p = rect->anchoredPosition();
         reader.read(none, typeDesc<Vec3>(), &p, node["position"], ptr + "/position", &o);
@@ -57,6 +70,13 @@ void applyRect(SceneObject& o, const nlohmann::json& node, ValueReader& reader,
 
 void registerUiContentKeys() {
     SceneLoader::addKeyHandler("rect", applyRect);
+    SceneLoader::addFieldCheck("Text", "fontSize", [](const void* value) -> std::string {
+        const float size = *static_cast<const float*>(value);
+        if (size > 0 && size <= kMaxFontSize) return "";
+        return "expected a font size above 0 and at most " +
+               std::to_string(static_cast<int>(kMaxFontSize)) + " reference pixels, found " +
+               describeNumber(size);
+    });
 }
 
 }  // namespace engine

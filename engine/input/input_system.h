@@ -37,7 +37,10 @@ public:
     ScriptedInput* scripted() const { return dynamic_cast<ScriptedInput*>(source_.get()); }
 
     // The primary pointer. A pointer that goes down and up between two frames is reported pressed
-    // in one frame and released in the next, so no tap is lost and no frame is both.
+    // in one frame and released in the next, so no tap is lost and no frame is both. Of a burst
+    // of taps faster than that (more than two between two frames) only the last two are kept,
+    // and a new press drops the taps still waiting from earlier frames: after any burst the next
+    // tap is acted on within two frames.
     /// Went down this frame.
     bool pointerPressed() const { return pressed_; }
     /// Is down, the frame it went down included.
@@ -85,6 +88,8 @@ public:
 
 private:
     bool apply(const InputEvent& e);  // false: it must wait for the next frame
+    // Drops what cannot matter any more; the events from `firstNew` on came in this frame.
+    void compact(std::vector<InputEvent>& events, std::size_t firstNew) const;
     bool releaseAll();
     bool ignored(int pointer) const;
     Touch* downEntry(int pointer);

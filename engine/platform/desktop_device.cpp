@@ -1,10 +1,11 @@
 // Desktop device services on POSIX.
 //
 // Supports: opening links with xdg-open (or another program) started by posix_spawnp with an
-// argument vector, with the signal mask and the usual signal dispositions reset for it, and its
-// exit status collected each frame; reachability from getifaddrs.
-// Does not support: carrier data (a desktop has none); telling whether the local network really
-// reaches the internet (the simulated advertising network follows what this reports).
+// argument vector (no shell, the link one argument), with the signal mask and the usual signal
+// dispositions reset for it, and its exit status collected each frame (the first failure is one
+// warning line); reachability from getifaddrs. Does not support: carrier data (a desktop has none);
+// telling whether the local network really reaches the internet (the simulated advertising network
+// follows what this reports).
 #include "engine/platform/desktop_device.h"
 
 #include <ifaddrs.h>
@@ -61,13 +62,17 @@ void XdgLinkOpener::poll(Log& log) {
             continue;
         }
         if (done == children_[i].pid) {
+            std::string failure;
             if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-                log.error("device: " + program_ + " could not open '" + children_[i].link +
-                          "' (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
+                failure = program_ + " could not open '" + children_[i].link + "' (exit status " +
+                          std::to_string(WEXITSTATUS(status)) + ")";
             else if (WIFSIGNALED(status))
-                log.error("device: " + program_ + " was stopped by signal " +
-                          std::to_string(WTERMSIG(status)) + " while opening '" +
-                          children_[i].link + "'");
+                failure = program_ + " was stopped by signal " + std::to_string(WTERMSIG(status)) +
+                          " while opening '" + children_[i].link + "'";
+            // No browser, say: one line for the run, nothing shown to the player.
+            if (!failure.empty() && !failureReported_)
+                log.warning("device: " + failure + "; links may not open on this device");
+            failureReported_ = failureReported_ || !failure.empty();
         }
         // Collected, or no longer ours to collect (ECHILD): either way it is gone.
         children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -20,7 +20,7 @@ public:
     ~XdgLinkOpener() override;
 
     std::string open(const std::string& link) override;
-    /// Collects openers that have ended; one error line for each that failed.
+    /// Collects openers that have ended; one warning line for the first that failed.
     void poll(Log& log) override;
     /// Openers started and not yet collected.
     std::size_t running() const { return children_.size(); }
@@ -32,6 +32,7 @@ private:
     };
     std::string program_;
     std::vector<Child> children_;
+    bool failureReported_ = false;
 };
 
 /// Desktop reachability: a network interface other than loopback that is up, running and has an

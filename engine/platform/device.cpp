@@ -38,13 +38,32 @@ std::string linkScheme(std::string_view link) {
     return scheme;
 }
 
+namespace {
+
+// Schemes that name an app store's own pages. A store link configured with any other scheme (a
+// local file, a script, plain http) is not the store's, and links of that scheme are refused.
+bool isStoreScheme(std::string_view scheme) {
+    for (std::string_view known : {"market", "itms-apps", "itms-appss", "macappstore",
+                                   "ms-windows-store", "amzn", "samsungapps", "appmarket"})
+        if (scheme == known) return true;
+    return false;
+}
+
+}  // namespace
+
 Device::Device(Engine& engine, DeviceConfig config, std::unique_ptr<LinkOpener> opener,
                std::unique_ptr<NetworkProbe> probe)
     : Module(engine),
       config_(std::move(config)),
-      storeScheme_(linkScheme(config_.storeLink)),
       opener_(std::move(opener)),
-      probe_(std::move(probe)) {}
+      probe_(std::move(probe)) {
+    const std::string scheme = linkScheme(config_.storeLink);
+    if (isStoreScheme(scheme))
+        storeScheme_ = scheme;
+    else if (scheme != "https")
+        engine.log().warning("device: the store link '" + config_.storeLink +
+                             "' is not a store's or an https link; store pages are not opened");
+}
 
 bool Device::linkAllowed(std::string_view link) const {
     for (char c : link) {
@@ -53,7 +72,7 @@ bool Device::linkAllowed(std::string_view link) const {
     }
     const std::string scheme = linkScheme(link);
     const std::string_view rest = link.substr(scheme.size() + (scheme.empty() ? 0 : 1));
-    if (scheme == "http" || scheme == "https") return rest.size() > 2 && rest.substr(0, 2) == "//";
+    if (scheme == "https") return rest.size() > 2 && rest.substr(0, 2) == "//";
     return !scheme.empty() && scheme == storeScheme_ && !rest.empty();
 }
 
@@ -63,8 +82,8 @@ std::string Device::storePageLink(std::string_view packageIdentifier) const {
 
 bool Device::openLink(std::string_view link) {
     if (!linkAllowed(link)) {
-        engine().log().error(
-            "device: refused to open '" + std::string(link) + "': only http, https and " +
+        engine().log().warning(
+            "device: refused to open '" + std::string(link) + "': only https and " +
             (storeScheme_.empty() ? std::string("no store") : storeScheme_) + " links are opened");
         return false;
     }
@@ -75,7 +94,11 @@ bool Device::openLink(std::string_view link) {
     }
     const std::string error = opener_->open(std::string(link));
     if (!error.empty()) {
-        engine().log().error("device: could not open '" + std::string(link) + "': " + error);
+        // Nothing is shown to the player; a device that cannot open links says so once.
+        if (!openFailureReported_)
+            engine().log().warning("device: could not open '" + std::string(link) + "': " + error +
+                                   "; links are not opened on this device");
+        openFailureReported_ = true;
         return false;
     }
     return true;

@@ -45,7 +45,8 @@ struct DeviceConfig {
     /// The app's own package identifier on the store.
     std::string packageIdentifier;
     /// The store's details-page link; a package identifier appended to it names an app's page.
-    /// Its scheme is the store scheme that openLink accepts besides http and https.
+    /// Its scheme is the store scheme that openLink accepts besides https, when it is a known
+    /// store's ("market", "itms-apps", ...); any other scheme (a local file) is never opened.
     std::string storeLink = "market://details?id=";
 };
 
@@ -56,12 +57,13 @@ public:
     Device(Engine& engine, DeviceConfig config, std::unique_ptr<LinkOpener> opener,
            std::unique_ptr<NetworkProbe> probe);
 
-    /// Opens an http, https or store link; anything else is one error line. Returns whether the
+    /// Opens an https or store link; anything else is refused with a warning line. A device whose
+    /// opener cannot be started says so in one warning line, the first time. Returns whether the
     /// link was handed to the opener.
     bool openLink(std::string_view link);
     /// The store's details page of a package: storeLink followed by the identifier.
     std::string storePageLink(std::string_view packageIdentifier) const;
-    /// Whether openLink would accept the link (scheme http, https or the store's; no spaces or
+    /// Whether openLink would accept the link (scheme https or the store's; no spaces or
     /// control characters).
     bool linkAllowed(std::string_view link) const;
 
@@ -100,6 +102,7 @@ private:
     bool keepAwake_ = false;
     bool quit_ = false;
     bool multiTouch_ = true;
+    bool openFailureReported_ = false;
 };
 
 /// The scheme of a link in lower case ("https"), or "" when it has none.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/clock.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -38,17 +39,49 @@ void Settings::write(std::string_view key, std::int32_t value) {
     // costs no sync.
     if (it->second.saved && it->second.value == value) return;
     it->second.value = value;
-    const std::string error = store_->write(key, value);
-    it->second.saved = error.empty();
+    it->second.saved = false;
+    lastTry_ = engine().clock().unscaledTime();
+    noteResult(store_->write(key, value), key, value);
+}
+
+void Settings::readInput() {
+    if (!store_->pending()) return;
+    const double now = engine().clock().unscaledTime();
+    if (now - lastTry_ < kRetrySeconds) return;
+    lastTry_ = now;
+    noteResult(store_->flush(), {}, 0);
+}
+
+void Settings::noteResult(const std::string& error, std::string_view key, std::int32_t value) {
     if (error.empty()) {
+        // The store holds everything written so far: the values that waited went with this
+        // transaction.
+        for (auto& [k, entry] : values_)
+            entry.saved = true;
+        if (failing_)
+            engine().log().info("settings: '" + store_->location() +
+                                "' can be written again; every value written meanwhile is "
+                                "stored");
         failing_ = false;
         return;
     }
-    if (!failing_)
-        engine().log().error("settings: could not store '" + std::string(key) +
-                             "' = " + std::to_string(value) + " in '" + store_->location() + "' (" +
-                             error + "); the value is kept for this run");
+    if (!failing_) {
+        const std::string what = key.empty()
+                                     ? std::string("the values written")
+                                     : "'" + std::string(key) + "' = " + std::to_string(value);
+        engine().log().error("settings: could not store " + what + " in '" + store_->location() +
+                             "' (" + error +
+                             "); the value is kept and stored as soon as the file can be "
+                             "written");
+    }
     failing_ = true;
+}
+
+Settings::~Settings() {
+    if (!store_->pending()) return;
+    if (std::string error = store_->flushAtEnd(); !error.empty())
+        engine().log().error("settings: values written in this run could not be stored in '" +
+                             store_->location() + "' before the end (" + error + ")");
 }
 
 std::map<std::string, std::int32_t, std::less<>> Settings::all() const {

@@ -2,12 +2,14 @@
 //
 // Supports: one database file per data folder; text keys, 32-bit integer values; every write one
 // transaction (BEGIN IMMEDIATE ... COMMIT) with synchronous=FULL, so a write that returned
-// survives the process being killed and the machine losing power; prepared statements with
-// bound parameters only; write-ahead log by default (one sync per commit instead of the rollback
-// journal's several, and a torn tail after a crash is discarded by its checksums), falling back to
-// whatever journal SQLite keeps when the filesystem has no shared memory for it; a damaged or
-// unreadable file set aside with a timestamp and replaced; a folder that cannot be written read
-// once and then kept in memory.
+// survives the process being killed and the machine losing power; a write that failed kept
+// waiting and stored with the next transaction that succeeds; no waiting for a lock another
+// program holds (the main thread calls in: a busy file is simply tried again later); prepared
+// statements with bound parameters only; write-ahead log by default (one sync per commit instead
+// of the rollback journal's several, and a torn tail after a crash is discarded by its
+// checksums), falling back to whatever journal SQLite keeps when the filesystem has no shared
+// memory for it; a damaged or unreadable file set aside with a timestamp and replaced; a folder
+// that cannot be written read once and then kept in memory; folders made 0700 and the file 0600.
 // Does not support: deleting keys (the game never does); several processes writing the same
 // file at once (it works, SQLite locks, but nothing here is tuned for it); values outside 32 bits
 // written by other programs (such rows are skipped).
@@ -32,6 +34,9 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long the end of a run waits for a lock another process holds on the file.
+constexpr int kEndWaitMilliseconds = 2000;
 
 // Result codes that say the file itself cannot be used; anything else (busy, a full disk, an
 // I/O error, a companion file that cannot be opened, no memory, permissions) is the
@@ -89,6 +94,9 @@ SqliteSettingsStore::SqliteSettingsStore(sqlite3* db, std::filesystem::path file
     : db_(db), file_(std::move(file)) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
+    // A last try for values that are still waiting; the Settings module has reported them if
+    // they could not be stored.
+    if (!pending_.empty()) flushAtEnd();
     for (sqlite3_stmt* s : {begin_, upsert_, commit_, rollback_, selectAll_})
         sqlite3_finalize(s);
     sqlite3_close_v2(db_);
@@ -97,6 +105,13 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 SqliteSettingsStore::Opened SqliteSettingsStore::open(const std::filesystem::path& file,
                                                       Journal journal, const char* vfs) {
     Opened out;
+    // A new file is made here, readable by its owner only whatever the umask; SQLite gives its
+    // companion files the main file's mode.
+    if (const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
     if (rc != SQLITE_OK) {
@@ -106,7 +121,8 @@ SqliteSettingsStore::Opened SqliteSettingsStore::open(const std::filesystem::pat
         return out;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    // No busy timeout: a lock held elsewhere fails at once and the values wait in memory.
+    sqlite3_busy_timeout(db, 0);
     std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(db, file));
 
     auto fail = [&](int code) {
@@ -181,14 +197,31 @@ std::map<std::string, std::int32_t, std::less<>> SqliteSettingsStore::loadAll() 
 }
 
 std::string SqliteSettingsStore::write(std::string_view key, std::int32_t value) {
-    const std::pair<std::string_view, std::int32_t> one[] = {{key, value}};
-    return writeRows(one);
+    pending_.insert_or_assign(std::string(key), value);
+    return flush();
 }
 
 std::string SqliteSettingsStore::writeAll(
     const std::map<std::string, std::int32_t, std::less<>>& values) {
-    std::vector<std::pair<std::string_view, std::int32_t>> rows(values.begin(), values.end());
-    return writeRows(rows);
+    for (const auto& [key, value] : values)
+        pending_.insert_or_assign(key, value);
+    return flush();
+}
+
+std::string SqliteSettingsStore::flush() {
+    if (pending_.empty()) return "";
+    std::vector<std::pair<std::string_view, std::int32_t>> rows(pending_.begin(), pending_.end());
+    std::string error = writeRows(rows);
+    if (error.empty()) pending_.clear();
+    return error;
+}
+
+std::string SqliteSettingsStore::flushAtEnd() {
+    if (pending_.empty()) return "";
+    sqlite3_busy_timeout(db_, kEndWaitMilliseconds);
+    std::string error = flush();
+    sqlite3_busy_timeout(db_, 0);
+    return error;
 }
 
 std::string SqliteSettingsStore::writeRows(
@@ -217,24 +250,40 @@ std::string SqliteSettingsStore::writeRows(
 
 DeferredSettingsStore::DeferredSettingsStore(
     std::filesystem::path file, const char* vfs,
-    std::map<std::string, std::int32_t, std::less<>> values, Log& log)
-    : file_(std::move(file)), vfs_(vfs), log_(log), values_(std::move(values)) {}
+    std::map<std::string, std::int32_t, std::less<>> values)
+    : file_(std::move(file)), vfs_(vfs), values_(std::move(values)) {}
+
+DeferredSettingsStore::~DeferredSettingsStore() {
+    if (pending()) flushAtEnd();
+}
+
+std::string DeferredSettingsStore::flushAtEnd() {
+    const std::string error = flush();
+    if (error.empty() || !db_) return error;
+    return db_->flushAtEnd();
+}
 
 std::string DeferredSettingsStore::write(std::string_view key, std::int32_t value) {
     values_.insert_or_assign(std::string(key), value);
+    if (db_) return db_->write(key, value);
     unsaved_.insert_or_assign(std::string(key), value);
+    return flush();
+}
+
+std::string DeferredSettingsStore::flush() {
     if (!db_) {
+        if (unsaved_.empty()) return "";
         SqliteSettingsStore::Opened opened =
             SqliteSettingsStore::open(file_, SqliteSettingsStore::Journal::Wal, vfs_);
         if (!opened.store) return opened.error;
         if (opened.store->readOnly()) return "the file is read-only";
         db_ = std::move(opened.store);
+        // From here on the file's store keeps what waits.
+        const std::string error = db_->writeAll(unsaved_);
+        unsaved_.clear();
+        return error;
     }
-    if (std::string error = db_->writeAll(unsaved_); !error.empty()) return error;
-    log_.info("settings: '" + file_.string() + "' can be written again; stored the " +
-              std::to_string(unsaved_.size()) + " values written meanwhile");
-    unsaved_.clear();
-    return "";
+    return db_->flush();
 }
 
 std::filesystem::path damagedFileName(const std::filesystem::path& file) {
@@ -268,6 +317,23 @@ std::string folderWriteError(const fs::path& folder) {
 }
 
 using Values = std::map<std::string, std::int32_t, std::less<>>;
+
+// Makes the folder and any missing parents, each readable by its owner only (0700, whatever the
+// umask), as the base-directory rules ask of the folders an application makes.
+void makeFolders(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    fs::path path;
+    for (const fs::path& part : folder) {
+        path /= part;
+        if (fs::is_directory(path, ec)) continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            ec.assign(errno, std::generic_category());
+            return;
+        }
+        ::chmod(path.c_str(), 0700);
+    }
+    ec.clear();
+}
 
 // Every row that can still be read, stopping at the first that cannot. `companions`: also what
 // the write-ahead log holds (SQLite may then touch the companion files); otherwise the main file
@@ -359,7 +425,7 @@ std::unique_ptr<SettingsStore> keptAside(const fs::path& file, const std::string
     if (!values.empty())
         line += ", starting from the " + std::to_string(values.size()) + " values in it";
     log.error(line + "; every change tries the file again");
-    return std::make_unique<DeferredSettingsStore>(file, vfs, std::move(values), log);
+    return std::make_unique<DeferredSettingsStore>(file, vfs, std::move(values));
 }
 
 }  // namespace
@@ -387,7 +453,7 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& fo
                       " does not exist; settings are kept in memory for this run");
             return inMemory();
         }
-        fs::create_directories(folder, ec);
+        makeFolders(folder, ec);
         if (ec) {
             log.error("settings: could not make the data folder " + where + " (" + ec.message() +
                       "); settings are kept in memory for this run");

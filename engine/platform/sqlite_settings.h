@@ -16,7 +16,10 @@ struct sqlite3_stmt;
 namespace engine {
 
 /// A SQLite file with one table of text keys and 32-bit integer values. Each write is its own
-/// transaction, committed with synchronous=FULL, so it is on disk when write() returns.
+/// transaction, committed with synchronous=FULL, so it is on disk when write() returns "". A
+/// write that fails (a full disk, the file locked by another program: nothing ever waits for the
+/// lock) keeps its value waiting; every later transaction stores all waiting values with its
+/// own, and so does flush() and the store's end.
 class SqliteSettingsStore : public SettingsStore {
 public:
     /// Write-ahead log (the default: one sync per write, readers never wait) or the classic
@@ -40,8 +43,11 @@ public:
 
     std::map<std::string, std::int32_t, std::less<>> loadAll() override;
     std::string write(std::string_view key, std::int32_t value) override;
-    /// Stores every value in one transaction; durable when it returns "".
+    /// Stores every value in one transaction (with any that wait); durable when it returns "".
     std::string writeAll(const std::map<std::string, std::int32_t, std::less<>>& values);
+    std::string flush() override;
+    std::string flushAtEnd() override;
+    bool pending() const override { return !pending_.empty(); }
     std::string location() const override { return file_.string(); }
     bool persistent() const override { return true; }
 
@@ -62,18 +68,23 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* selectAll_ = nullptr;
+    std::map<std::string, std::int32_t, std::less<>> pending_;  // written, not yet in the file
 };
 
 /// A settings file that could not be used at start for a reason outside the file (a full disk, a
 /// lock held elsewhere, a companion file that cannot be opened): the file is kept as it is, the
-/// values it still gave are kept in memory, and every write tries the file again, storing every
-/// value written since.
+/// values it still gave are kept in memory, and every write (and flush) tries the file again,
+/// storing every value written since.
 class DeferredSettingsStore : public SettingsStore {
 public:
     DeferredSettingsStore(std::filesystem::path file, const char* vfs,
-                          std::map<std::string, std::int32_t, std::less<>> values, Log& log);
+                          std::map<std::string, std::int32_t, std::less<>> values);
     std::map<std::string, std::int32_t, std::less<>> loadAll() override { return values_; }
+    ~DeferredSettingsStore() override;
     std::string write(std::string_view key, std::int32_t value) override;
+    std::string flush() override;
+    std::string flushAtEnd() override;
+    bool pending() const override { return !unsaved_.empty() || (db_ && db_->pending()); }
     std::string location() const override { return file_.string(); }
     bool persistent() const override { return db_ != nullptr; }
     bool failing() const override { return !db_; }
@@ -81,9 +92,8 @@ public:
 private:
     std::filesystem::path file_;
     const char* vfs_;
-    Log& log_;
     std::map<std::string, std::int32_t, std::less<>> values_;
-    std::map<std::string, std::int32_t, std::less<>> unsaved_;  // written since the start
+    std::map<std::string, std::int32_t, std::less<>> unsaved_;  // written before the file opened
     std::unique_ptr<SqliteSettingsStore> db_;
 };
 

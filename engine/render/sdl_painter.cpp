@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -377,7 +378,8 @@ public:
             if (ec) sizes[i] = 0;
         }
         order_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+        for (std::size_t i = 0; i < n; ++i)
+            order_[i] = i;
         std::stable_sort(order_.begin(), order_.end(),
                          [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
         files_.resize(n);
@@ -385,14 +387,16 @@ public:
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t threads = std::min<std::size_t>({n, cores, kDecodeThreads});
         try {
-            for (std::size_t t = 0; t < threads; ++t) pool_.emplace_back([this] { work(); });
+            for (std::size_t t = 0; t < threads; ++t)
+                pool_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those started do the work, or next() if none did.
         }
     }
     ~Reads() {
         stop_ = true;
-        for (std::thread& t : pool_) t.join();
+        for (std::thread& t : pool_)
+            t.join();
     }
     Reads(const Reads&) = delete;
     Reads& operator=(const Reads&) = delete;
@@ -460,7 +464,9 @@ std::shared_ptr<SdlPainter::Reads> SdlPainter::readAhead(const std::vector<Sprit
     return std::make_shared<Reads>(picturesToRead(sprites, std::set<std::string>{}));
 }
 
-void SdlPainter::useTextures(const std::vector<Sprite>& sprites) { useTextures(sprites, nullptr); }
+void SdlPainter::useTextures(const std::vector<Sprite>& sprites) {
+    useTextures(sprites, nullptr);
+}
 
 void SdlPainter::useTextures(const std::vector<Sprite>& sprites, std::shared_ptr<Reads> early) {
     flush();  // it may hold a texture released here
@@ -691,11 +697,85 @@ void SdlPainter::quad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uv
         copiedQuad(sprite, c, uvMin, uvMax, color);
 }
 
+namespace {
+
+// How far past the picture a quad may reach and still be copied whole: SDL's software copy
+// makes a surface the size of the whole destination first, so a quad much larger than the
+// picture (a UI element thousands of pixels across) is cut to the picture before it is drawn.
+constexpr float kCopyMargin = 512;
+
+// Text taller than this many pixels (four pictures high) is not drawn.
+constexpr int kMaxTextPixels = 4320;
+
+bool reachesFarOutside(const Vec2 c[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (!(c[i].x >= -kCopyMargin && c[i].x <= 1920 + kCopyMargin && c[i].y >= -kCopyMargin &&
+              c[i].y <= 1080 + kCopyMargin))
+            return true;  // NaN included
+    return false;
+}
+
+// The part of the quad inside the picture (0..1920 x 0..1080), its texture coordinates
+// interpolated, as a fan of triangles; nothing when it lies wholly outside.
+void clippedToPicture(std::vector<PaintVertex>& out, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax,
+                      Color color) {
+    std::vector<PaintVertex> poly = {{c[0], {uvMin.x, uvMin.y}, color},
+                                     {c[1], {uvMax.x, uvMin.y}, color},
+                                     {c[2], {uvMax.x, uvMax.y}, color},
+                                     {c[3], {uvMin.x, uvMax.y}, color}};
+    for (const PaintVertex& v : poly)
+        if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) return;
+    // One edge of the picture at a time: axis 0 is x, 1 is y; keep the side below or above.
+    auto clip = [&poly, color](int axis, float edge, bool keepBelow) {
+        auto coord = [axis](const PaintVertex& v) {
+            return static_cast<double>(axis == 0 ? v.position.x : v.position.y);
+        };
+        auto inside = [&](const PaintVertex& v) {
+            return keepBelow ? coord(v) <= edge : coord(v) >= edge;
+        };
+        std::vector<PaintVertex> kept;
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const PaintVertex& a = poly[i];
+            const PaintVertex& b = poly[(i + 1) % poly.size()];
+            if (inside(a)) kept.push_back(a);
+            if (inside(a) != inside(b)) {
+                const double t = (edge - coord(a)) / (coord(b) - coord(a));
+                auto lerp = [t](float x, float y) {
+                    return static_cast<float>(x + (static_cast<double>(y) - x) * t);
+                };
+                PaintVertex m{{lerp(a.position.x, b.position.x), lerp(a.position.y, b.position.y)},
+                              {lerp(a.uv.x, b.uv.x), lerp(a.uv.y, b.uv.y)},
+                              color};
+                (axis == 0 ? m.position.x : m.position.y) = edge;
+                kept.push_back(m);
+            }
+        }
+        poly.swap(kept);
+    };
+    clip(0, 0, false);
+    clip(0, 1920, true);
+    clip(1, 0, false);
+    clip(1, 1080, true);
+    for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+        out.push_back(poly[0]);
+        out.push_back(poly[i]);
+        out.push_back(poly[i + 1]);
+    }
+}
+
+}  // namespace
+
 void SdlPainter::copiedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, Vec2 uvMax,
                             Color color) {
     const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
     const float w = e1.length(), h = e2.length();
     if (w < 0.01f || h < 0.01f || color.a <= 0) return;
+    if (reachesFarOutside(c)) {
+        std::vector<PaintVertex> v;
+        clippedToPicture(v, c, uvMin, uvMax, color);
+        triangles(sprite, v);
+        return;
+    }
     const float dot = (e1.x * e2.x + e1.y * e2.y) / (w * h);
     if (std::fabs(dot) > 1e-3f) {
         // Skewed (a rotated parent scaled unevenly): as triangles.
@@ -742,6 +822,18 @@ void SdlPainter::copiedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, V
 void SdlPainter::text(const std::string& str, Vec2 at, float sizePx, Color color, TextAlign align,
                       float wrapWidth) {
     if (str.empty() || sizePx <= 0) return;
+    // Content refuses font sizes past the picture's height, but a scaled parent can still make
+    // one far larger: its glyphs would be pictures of that size, so it is not drawn.
+    if (!(sizePx <= kMaxTextPixels)) {
+        if (!hugeTextReported_) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%g", static_cast<double>(sizePx));
+            log_.warning(std::string("text of ") + size + " pixels is not drawn (at most " +
+                         std::to_string(kMaxTextPixels) + "): '" + str.substr(0, 40) + "'");
+        }
+        hugeTextReported_ = true;
+        return;
+    }
     if (!TTF_WasInit() && TTF_Init() != 0) {
         if (!fontMissingReported_)
             log_.error(std::string("text cannot be drawn: ") + TTF_GetError());

@@ -141,6 +141,7 @@ private:
     struct Font;
     std::map<int, Font*> fonts_;  // by pixel size
     bool fontMissingReported_ = false;
+    bool hugeTextReported_ = false;
     struct TextKey {
         std::string text;
         int size;

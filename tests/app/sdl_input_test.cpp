@@ -9,8 +9,12 @@
 #include <algorithm>
 
 #include "app/advert_card.h"
+#include "app/scenario_host.h"
 #include "engine/content/content.h"
+#include "engine/input/input_system.h"
 #include "engine/render/sdl_painter.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "tests/game/game_fixture.h"
 
 namespace app {
@@ -169,6 +173,101 @@ TEST_F(SdlInputTest, OtherButtonsAndTouchSynthesisedMouseEventsAreNotPointers) {
     SDL_PushEvent(&e);
     deliver();
     EXPECT_TRUE(received().empty());
+}
+
+// The game itself reading SDL's queue as the window does, every event each frame: a burst of
+// 5,000 events in one frame (a child drumming on the screen far faster than frames come) leaves
+// nothing behind that delays the next real tap. Counted in frames on the fixed clock.
+struct SdlGameInputTest : SdlInputTest {
+    static constexpr WindowSize kWindow{1280, 720};
+    SdlInputSource* gameSource = nullptr;
+
+    void SetUp() override {
+        SdlInputTest::SetUp();
+        open(kWindow);
+        confirmPrivacy();
+        frames(1);
+        gameSource = &host->input().useSource<SdlInputSource>(*card);
+    }
+    // One frame of the window's loop: every queued SDL event, then the frame.
+    void windowFrame() {
+        SDL_PumpEvents();
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev))
+            gameSource->handle(ev);
+        e().runFrame();
+    }
+    // The window pixel over a picture point (y up).
+    static SDL_Point windowPoint(engine::Vec2 p) {
+        const float scale = std::min(kWindow.w / 1920.0f, kWindow.h / 1080.0f);
+        const float left = (kWindow.w - 1920.0f * scale) / 2,
+                    top = (kWindow.h - 1080.0f * scale) / 2;
+        return {static_cast<int>(left + p.x * scale), static_cast<int>(top + (1080 - p.y) * scale)};
+    }
+    void push(Uint32 type, SDL_Point at) {
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.windowID = SDL_GetWindowID(window);
+            ev.motion.x = at.x;
+            ev.motion.y = at.y;
+        } else {
+            ev.button.windowID = SDL_GetWindowID(window);
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ev.button.x = at.x;
+            ev.button.y = at.y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+    std::string gearSprite() {
+        return engine::spriteName(
+            find("/SettingsPanel/SettingsButton").get<engine::Image>().sprite);
+    }
+    // Frames from a tap on the settings gear to the gear showing it is open (at most 600).
+    int framesToOpenTheGear() {
+        const SDL_Point gear =
+            windowPoint(screenPointOf(e(), find("/SettingsPanel/SettingsButton")));
+        push(SDL_MOUSEBUTTONDOWN, gear);
+        push(SDL_MOUSEBUTTONUP, gear);
+        int n = 0;
+        while (gearSprite() != "close" && n < 600) {
+            windowFrame();
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(SdlGameInputTest, TheNextTapAfterABurstOfFiveThousandEventsIsActedOnWithinTwoFrames) {
+    // Where the burst lands no button answers.
+    const engine::Vec2 empty{960, 700};
+    ASSERT_EQ(e().module<engine::UiSystem>().hitTest(empty), nullptr);
+    const SDL_Point at = windowPoint(empty);
+
+    ASSERT_EQ(gearSprite(), "setting");
+    const int alone = framesToOpenTheGear();
+    ASSERT_LE(alone, 2) << "a tap with nothing before it";
+    for (int i = 0; i < 60; ++i)
+        windowFrame();  // the options fly out; the gear answers again once they are there
+    const SDL_Point gear = windowPoint(screenPointOf(e(), find("/SettingsPanel/SettingsButton")));
+    push(SDL_MOUSEBUTTONDOWN, gear);
+    push(SDL_MOUSEBUTTONUP, gear);
+    for (int i = 0; i < 60; ++i)
+        windowFrame();
+    ASSERT_EQ(gearSprite(), "setting") << "the gear closed again";
+
+    // 1,250 clicks, each with moves around it, queued before one frame.
+    for (int i = 0; i < 1250; ++i) {
+        const SDL_Point p{at.x + i % 7, at.y + i % 5};
+        push(SDL_MOUSEMOTION, p);
+        push(SDL_MOUSEBUTTONDOWN, p);
+        push(SDL_MOUSEMOTION, {p.x + 1, p.y});
+        push(SDL_MOUSEBUTTONUP, {p.x + 1, p.y});
+    }
+    windowFrame();
+    EXPECT_LE(framesToOpenTheGear(), alone + 1)
+        << "at most one frame more than a tap with nothing before it";
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ endfunction()
 
 run("a folder given as the script" 2 "is a folder, not a scenario file" "passed"
     --headless --quiet --script ${WORK})
+file(WRITE ${WORK}/not-a-folder "")
+run("a file given as the assets folder" 2 "--assets needs the folder of built assets; '${WORK}/not-a-folder' is not a folder"
+    "no such scene" --headless --assets ${WORK}/not-a-folder --frames 1)
+run("a missing assets folder" 2 "'${WORK}/missing' does not exist" "no such scene"
+    --headless --assets ${WORK}/missing --frames 1)
 run("an empty data folder name" 2 "--data needs a folder name" "HOME" --data EMPTY --headless)
 run("frames beyond an int" 2 "--frames needs a whole number from 0 to 2147483647" ""
     --headless --frames 2147483648)

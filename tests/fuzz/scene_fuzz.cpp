@@ -1,6 +1,7 @@
 // A scene file of any text, loaded by the game itself (every game type registered, the shipped
-// sprites, sounds and prefabs) and played for one frame. A faulty file is one error line and the
-// game stays where it was; nothing may crash, hang or trip a sanitizer.
+// sprites, sounds and prefabs), played for one frame and drawn by the software painter, as a
+// screenshot run draws it. A faulty file is one error line and the game stays where it was;
+// nothing may crash, hang, trip a sanitizer or take more memory than the fuzzer allows.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -10,15 +11,21 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 #include "app/game_host.h"
 #include "engine/content/content.h"
 #include "engine/content/scene_loader.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_painter.h"
 
 namespace {
 
 struct Fixture {
     std::filesystem::path data;
     std::unique_ptr<app::GameHost> host;
+    std::unique_ptr<engine::SdlPainter> painter;
 
     Fixture() {
         std::string pattern =
@@ -31,9 +38,13 @@ struct Fixture {
         options.quiet = true;
         host = std::make_unique<app::GameHost>(options);
         host->engine().log().setEcho(false);
+        IMG_Init(IMG_INIT_PNG);
+        TTF_Init();
+        painter = engine::SdlPainter::offscreen(host->engine().log());
     }
     ~Fixture() {
         host.reset();
+        painter.reset();
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
@@ -56,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     e.loadScene("Fuzz");
     e.runFrame();
+    if (f.painter) f.host->render().drawFrame(*f.painter);
     e.log().clear();
     return 0;
 }

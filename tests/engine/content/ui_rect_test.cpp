@@ -55,5 +55,55 @@ TEST(UiRectContentTest, RectsPlaceElementsByAnchorPivotAndSize) {
     }
 }
 
+// A UI element far larger than the picture, or text too large (or too small) to draw, is refused
+// when the scene is read, naming the place; sizes a scene really uses load.
+TEST(UiRectContentTest, AbsurdSizesAndFontSizesAreRefusedWhenRead) {
+    Engine e;
+    e.log().setEcho(false);
+    registerUiTypes();
+    registerUiContentKeys();
+    e.addModule<UiSystem>();
+    AssetCatalogue assets;
+    SceneLoader loader(assets, "/nonexistent");
+    struct Case {
+        const char* object;  // the object's keys after its name
+        const char* error;   // "" when it loads
+    };
+    const std::vector<Case> cases = {
+        {R"("rect": {"size": [1920, 1080]})", ""},
+        {R"("rect": {"size": [10000, -10000]})", ""},
+        {R"("rect": {"size": [30000, 30000]})",
+         "ui.json: /objects/0/children/0/rect/size: expected a size of at most 10000"},
+        {R"("rect": {"size": [100, 1e6]})", "/objects/0/children/0/rect/size: expected a size"},
+        {R"("rect": {"size": [-20000, 10]})", "/objects/0/children/0/rect/size: expected a size"},
+        {R"("components": [{"type": "Text", "text": "hi", "fontSize": 44}])", ""},
+        {R"("components": [{"type": "Text", "text": "hi", "fontSize": 1e9}])",
+         "ui.json: /objects/0/children/0/components/0/fontSize: expected a font size above 0 and "
+         "at most 1080 reference pixels, found 1e+09"},
+        {R"("components": [{"type": "Text", "text": "hi", "fontSize": 0}])",
+         "/components/0/fontSize: expected a font size above 0"},
+        {R"("components": [{"type": "Text", "text": "hi", "fontSize": -12}])",
+         "/components/0/fontSize: expected a font size above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        const auto scene = nlohmann::json::parse(
+            std::string(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],)"
+                        R"( "children": [{"name": "E", )") +
+            c.object + "}]}]}");
+        std::string error;
+        try {
+            loader.buildScene(e, scene, "ui.json");
+        } catch (const ContentError& err) {
+            error = err.what();
+        }
+        if (*c.error == '\0') {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine

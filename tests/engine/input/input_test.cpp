@@ -54,6 +54,68 @@ TEST_F(InputTest, ATapBetweenTwoFramesIsPressedInOneAndReleasedInTheNext) {
     EXPECT_EQ(input.pointerPosition(), (Vec2{20, 20}));
 }
 
+// Bursts of input far faster than frames: whatever came before, the next tap is pressed within
+// two frames, where it was made, and the state after a burst is the one the burst ended in.
+TEST_F(InputTest, AfterAnyBurstTheNextTapIsPressedWithinTwoFrames) {
+    struct Case {
+        const char* what;
+        int frames;        // frames the burst is spread over
+        int tapsPerFrame;  // mouse taps in each of them
+        int finger;        // a finger that taps too (0: none)
+        bool endsHeld;     // the burst ends with the mouse held down
+        bool backKey;      // the back key is drummed on as well
+    };
+    const std::vector<Case> cases = {
+        {"2,500 taps in one frame", 1, 2500, 0, false, false},
+        {"17 taps a frame for two seconds", 120, 17, 0, false, false},
+        {"mouse and a finger drumming together", 30, 40, 3, false, false},
+        {"a burst that ends with the button held", 10, 50, 0, true, false},
+        {"the back key drummed on too", 20, 30, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine fresh;
+        fresh.log().setEcho(false);
+        InputSystem& in = fresh.addModule<InputSystem>();
+        ScriptedInput& s = *in.scripted();
+        for (int f = 0; f < c.frames; ++f) {
+            for (int t = 0; t < c.tapsPerFrame; ++t) {
+                const Vec2 p{static_cast<float>(10 + t % 50), 20};
+                s.moveTo(p);
+                s.tap(p);
+                s.moveTo({p.x + 3, p.y + 3});
+                if (c.finger) s.tap({500, 500}, c.finger);
+                if (c.backKey) s.back();
+            }
+            fresh.runFrame();
+        }
+        if (c.endsHeld) {
+            s.press({700, 300});
+            fresh.runFrame();
+            fresh.runFrame();
+            EXPECT_TRUE(in.pointerHeld()) << "the burst ended held";
+            EXPECT_EQ(in.pointerPosition(), (Vec2{700, 300}));
+            s.release();
+        }
+        s.tap({1200, 900});
+        int waited = 0;
+        do {
+            fresh.runFrame();
+            ++waited;
+        } while (!in.pointerPressed() && waited < 1000);
+        EXPECT_LE(waited, 2);
+        EXPECT_EQ(in.pointerPosition(), (Vec2{1200, 900}));
+        fresh.runFrame();
+        EXPECT_TRUE(in.pointerReleased()) << "and released in the next frame";
+        fresh.runFrame();
+        fresh.runFrame();
+        EXPECT_FALSE(in.pointerHeld() || in.pointerPressed() || in.pointerReleased())
+            << "nothing of the burst is left";
+        EXPECT_FALSE(in.backHeld());
+        EXPECT_TRUE(in.touches().empty());
+    }
+}
+
 TEST_F(InputTest, TheMouseReportsItsPositionWhileNoButtonIsDown) {
     src.moveTo({300, 400});
     EXPECT_EQ(frame(), "-");

@@ -53,22 +53,24 @@ struct DeviceFixture : ::testing::Test {
     }
 };
 
-TEST_F(DeviceFixture, OnlyWebAndStoreLinksAreOpened) {
+TEST_F(DeviceFixture, OnlyHttpsAndStoreLinksAreOpened) {
     struct Case {
         std::string link;
         bool opens;
     };
     const std::vector<Case> cases = {
         {"https://truckyard.example/privacy", true},
-        {"http://truckyard.example", true},
         {"HTTPS://truckyard.example/a?b=c&d=$(x)", true},
         {"market://details?id=org.truckyard.game", true},
         {"Market://details?id=", true},
+        {"http://truckyard.example", false},
         {"", false},
         {"truckyard.example", false},
         {"ftp://truckyard.example/file", false},
         {"file:///etc/passwd", false},
+        {"FILE:///home/kid/.bashrc#", false},
         {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
         {"intent://details#Intent;end", false},
         {"https:", false},
         {"https:/one-slash", false},
@@ -81,16 +83,46 @@ TEST_F(DeviceFixture, OnlyWebAndStoreLinksAreOpened) {
     };
     for (const Case& c : cases) {
         opened.clear();
-        const auto errorsBefore = e.log().count(LogLevel::Error);
+        const auto warningsBefore = e.log().count(LogLevel::Warning);
         EXPECT_EQ(device->openLink(c.link), c.opens) << "'" << c.link << "'";
         if (c.opens) {
             EXPECT_EQ(opened, std::vector<std::string>{c.link});
-            EXPECT_EQ(e.log().count(LogLevel::Error), errorsBefore);
+            EXPECT_EQ(e.log().count(LogLevel::Warning), warningsBefore);
         } else {
             EXPECT_TRUE(opened.empty()) << "'" << c.link << "' reached the opener";
-            EXPECT_EQ(e.log().count(LogLevel::Error), errorsBefore + 1) << "'" << c.link << "'";
+            EXPECT_EQ(e.log().count(LogLevel::Warning), warningsBefore + 1) << "'" << c.link << "'";
         }
+        EXPECT_EQ(e.log().count(LogLevel::Error), 0u);
     }
+}
+
+// The store link comes from the build settings: one whose scheme is not a store's (a local
+// file with a '#' after it, so that the package identifier is only a fragment) opens nothing,
+// and its scheme is not let through for any other link either.
+TEST(PlatformDevice, AStoreLinkThatIsNotAStoresOpensNothing) {
+    for (std::string storeLink : {"file:///etc/passwd#", "javascript:alert(1)//",
+                                  "http://truckyard.example/?id=", "data:text/plain,"}) {
+        SCOPED_TRACE(storeLink);
+        Engine e;
+        e.log().setEcho(false);
+        std::vector<std::string> opened;
+        DeviceConfig config{"org.truckyard.game", storeLink};
+        Device& d =
+            e.addModule<Device>(config, std::make_unique<RecordingOpener>(&opened), nullptr);
+        EXPECT_EQ(e.log().count(LogLevel::Warning), 1u) << "said once, at the start";
+        EXPECT_FALSE(d.openLink(d.storePageLink(d.packageIdentifier())));
+        EXPECT_FALSE(d.openLink(storeLink + "x"));
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(d.openLink("https://truckyard.example")) << "https links still open";
+    }
+    Engine e;
+    e.log().setEcho(false);
+    std::vector<std::string> opened;
+    Device& d =
+        e.addModule<Device>(DeviceConfig{"org.truckyard.game", "https://store.example/details?id="},
+                            std::make_unique<RecordingOpener>(&opened), nullptr);
+    EXPECT_EQ(e.log().lines().size(), 0u) << "an https store page is fine";
+    EXPECT_TRUE(d.openLink(d.storePageLink(d.packageIdentifier())));
 }
 
 TEST_F(DeviceFixture, TheStorePageIsTheStoreLinkFollowedByThePackage) {
@@ -172,16 +204,21 @@ TEST(PlatformDevice, TheOpenerGetsTheLinkAsOneUntouchedArgument) {
     EXPECT_EQ(e.log().count(LogLevel::Error), 0u);
 }
 
-TEST(PlatformDevice, AnOpenerThatFailsOrIsMissingIsOneErrorLine) {
+// No browser (the opener fails) or no opener at all: one warning line however often the
+// player presses, no error, and nothing else happens.
+TEST(PlatformDevice, AnOpenerThatFailsOrIsMissingIsOneWarningLine) {
     testing::TempFolder dir;
     Engine e;
     e.log().setEcho(false);
     auto owned = std::make_unique<XdgLinkOpener>(writeRecorderScript(dir, dir / "out", 3).string());
     XdgLinkOpener& opener = *owned;
     Device& d = e.addModule<Device>(DeviceConfig{}, std::move(owned), nullptr);
-    ASSERT_TRUE(d.openLink("market://details?id=org.truckyard.game"));
-    ASSERT_TRUE(waitForOpener(e, opener));
-    EXPECT_EQ(e.log().count(LogLevel::Error), 1u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(d.openLink("market://details?id=org.truckyard.game"));
+        ASSERT_TRUE(waitForOpener(e, opener));
+    }
+    EXPECT_EQ(e.log().count(LogLevel::Warning), 1u);
+    EXPECT_EQ(e.log().count(LogLevel::Error), 0u);
     EXPECT_TRUE(e.log().contains("exit status 3"));
 
     Engine e2;
@@ -189,8 +226,10 @@ TEST(PlatformDevice, AnOpenerThatFailsOrIsMissingIsOneErrorLine) {
     Device& missing = e2.addModule<Device>(
         DeviceConfig{}, std::make_unique<XdgLinkOpener>((dir / "no-such-opener").string()),
         nullptr);
-    EXPECT_FALSE(missing.openLink("https://truckyard.example"));
-    EXPECT_EQ(e2.log().count(LogLevel::Error), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(missing.openLink("https://truckyard.example"));
+    EXPECT_EQ(e2.log().count(LogLevel::Warning), 1u);
+    EXPECT_EQ(e2.log().count(LogLevel::Error), 0u);
 }
 
 // In a network namespace of its own the process sees only loopback, which is no network even

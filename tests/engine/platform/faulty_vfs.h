@@ -1,9 +1,12 @@
 // An SQLite file layer over the default one that fails as a full disk does, on demand: writes
-// report SQLITE_FULL and the shared-memory index cannot grow. Pass FaultyVfs::name() where a
-// store takes a file layer.
+// report SQLITE_FULL and the shared-memory index cannot grow. It also counts the sleeps SQLite
+// asks of it (a busy timeout waits through them). Pass FaultyVfs::name() where a store takes a
+// file layer.
 #pragma once
 
 #include <sqlite3.h>
+
+#include <functional>
 
 namespace engine::testing {
 
@@ -11,6 +14,10 @@ class FaultyVfs {
 public:
     /// While set, every write and every growth of the shared-memory index fails.
     static inline bool diskFull = false;
+    /// How often SQLite has slept through this layer (waiting for a lock held elsewhere).
+    static inline int sleeps = 0;
+    /// Called at each such sleep (a test lets go of its lock there).
+    static inline std::function<void()> onSleep;
 
     /// Registers the layer once (not as the default) and returns its name.
     static const char* name() {
@@ -20,6 +27,11 @@ public:
             vfs.zName = "faulty";
             vfs.szOsFile = static_cast<int>(sizeof(File)) + base()->szOsFile;
             vfs.xOpen = &open;
+            vfs.xSleep = [](sqlite3_vfs*, int microseconds) {
+                ++sleeps;
+                if (onSleep) onSleep();
+                return base()->xSleep(base(), microseconds);
+            };
             sqlite3_vfs_register(&vfs, 0);
             return vfs.zName;
         }();

@@ -231,6 +231,34 @@ TEST(PlatformSettings, TheDefaultFolderIsMadeWhenMissing) {
     EXPECT_EQ(again.settings->read("PrivacyPanelShownOnce"), 1);
 }
 
+// Under umask 000 the folders the game makes are still its owner's alone, and so are the
+// settings file and its companions; a folder that was already there keeps its mode.
+TEST(PlatformSettings, WhatTheGameMakesIsItsOwnersAloneWhateverTheUmask) {
+    TempFolder dir;
+    ::chmod(dir.path.c_str(), 0755);
+    const fs::path folder = dir / ".local" / "share" / "truckyard";
+    const mode_t saved = ::umask(0);
+    {
+        GameRun run(folder, MissingFolder::Create);
+        EXPECT_EQ(run.errors(), 0u);
+        run.settings->write("SoundStatusIsOff", 1);
+        auto mode = [](const fs::path& p) {
+            struct stat st {};
+            return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+        };
+        EXPECT_EQ(mode(dir.path), 0755);
+        for (const fs::path& made : {dir / ".local", dir / ".local" / "share", folder})
+            EXPECT_EQ(mode(made), 0700) << made;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const fs::path f = (folder / kSettingsFileName).string() + suffix;
+            EXPECT_EQ(mode(f), 0600) << f;
+        }
+    }
+    ::umask(saved);
+    GameRun again(folder);
+    EXPECT_EQ(again.settings->read("SoundStatusIsOff"), 1);
+}
+
 // Runs a check in a child process that has become nobody (root writes anywhere, so faults of
 // permissions only show for another user); "ok" when the check returned "".
 std::string asNobody(const std::function<std::string()>& check) {
@@ -283,6 +311,8 @@ TEST(PlatformSettings, AFolderThatCannotBeWrittenIsReportedAndReadOnceIntoMemory
         ASSERT_TRUE(opened.store) << opened.error;
         opened.store->write("BGSoundStatusIsOff", 1);
     }
+    // The game makes its file for its owner alone; the other user below must still read it.
+    ::chmod((locked / kSettingsFileName).c_str(), 0644);
     ::chmod(locked.c_str(), 0555);
     ::chmod(dir.path.c_str(), 0755);
     if (::geteuid() != 0) {
@@ -331,6 +361,181 @@ TEST(PlatformSettings, FailedWritesAreReportedOnceKeptForTheRunAndRetried) {
     store.failing = true;
     s.write("SoundStatusIsOff", 0);
     EXPECT_EQ(e.log().count(LogLevel::Error), 2u) << "a new failure after a success is reported";
+}
+
+// What another connection reads from the settings file while the game still runs.
+std::map<std::string, std::int32_t, std::less<>> onDisk(const fs::path& file) {
+    std::map<std::string, std::int32_t, std::less<>> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW)
+                out.emplace(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                            sqlite3_column_int(s, 1));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+std::size_t linesContaining(const Log& log, std::string_view text) {
+    std::size_t n = 0;
+    for (const LogLine& line : log.lines())
+        n += line.text.find(text) != std::string::npos;
+    return n;
+}
+
+// A value that met a full disk waits and reaches the file once the disk has room again, however
+// the run goes on: with the next write (of another key), by the retry a second later, or at the
+// end of the run.
+TEST(PlatformSettings, AValueThatMetAFullDiskReachesTheFileOnceItCanBeWritten) {
+    enum class Then { AnotherWrite, ASecondOfFrames, TheEnd };
+    struct Case {
+        const char* what;
+        Then then;
+    };
+    const std::vector<Case> cases = {
+        {"the next write", Then::AnotherWrite},
+        {"a second of frames", Then::ASecondOfFrames},
+        {"the end of the run", Then::TheEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path file = dir / kSettingsFileName;
+        std::map<std::string, std::int32_t, std::less<>> expected = {
+            {"ConsentSet", 1}, {"SoundStatusIsOff", 1}, {"LocksStatus2", 1}};
+        {
+            GameRun run(dir.path, MissingFolder::Report, FaultyVfs::name());
+            run.settings->write("ConsentSet", 1);
+            FaultyVfs::diskFull = true;
+            run.settings->write("SoundStatusIsOff", 1);
+            run.settings->write("LocksStatus2", 1);
+            run.engine.runFrame();
+            EXPECT_EQ(run.errors(), 1u) << "one line for the full disk";
+            EXPECT_TRUE(run.engine.log().contains("could not store 'SoundStatusIsOff'"));
+            for (int i = 0; i < 90; ++i)
+                run.engine.runFrame();  // retries while the disk is full stay quiet
+            EXPECT_EQ(run.errors(), 1u);
+            EXPECT_EQ(onDisk(file),
+                      (std::map<std::string, std::int32_t, std::less<>>{{"ConsentSet", 1}}));
+            FaultyVfs::diskFull = false;
+            if (c.then == Then::AnotherWrite) {
+                run.settings->write("BGSoundStatusIsOff", 1);
+                expected["BGSoundStatusIsOff"] = 1;
+                EXPECT_EQ(onDisk(file), expected);
+            } else if (c.then == Then::ASecondOfFrames) {
+                for (int i = 0; i < 61; ++i)
+                    run.engine.runFrame();
+                EXPECT_EQ(onDisk(file), expected) << "stored without another write";
+            }
+            EXPECT_EQ(run.errors(), 1u);
+            if (c.then != Then::TheEnd) {
+                EXPECT_EQ(linesContaining(run.engine.log(), "can be written again"), 1u);
+            }
+        }
+        FaultyVfs::diskFull = false;
+        GameRun next(dir.path);
+        EXPECT_EQ(next.errors(), 0u);
+        EXPECT_EQ(next.settings->all(), expected);
+    }
+}
+
+// Another program holding the file locked never makes the game wait (SQLite is never asked to
+// sleep for the lock); the values wait in memory and reach the file once the lock is gone,
+// reported once however many writes follow. A second game sharing the folder, writing in turn
+// with the first, reports nothing at all.
+TEST(PlatformSettings, AFileLockedByAnotherProgramIsNeverWaitedFor) {
+    struct Case {
+        const char* what;
+        const char* lockSql;
+        bool beforeTheStart;  // the lock is there when the game opens the file
+    };
+    const std::vector<Case> cases = {
+        {"a write lock taken during the run", "BEGIN IMMEDIATE", false},
+        {"an exclusive lock from before the start",
+         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM settings", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path file = dir / kSettingsFileName;
+        { GameRun(dir.path).settings->write("ConsentSet", 1); }
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+        auto lock = [&] {
+            ASSERT_EQ(sqlite3_exec(holder, c.lockSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        if (c.beforeTheStart) lock();
+        {
+            GameRun run(dir.path, MissingFolder::Report, FaultyVfs::name());
+            if (!c.beforeTheStart) lock();
+            FaultyVfs::sleeps = 0;
+            for (int i = 0; i < 3; ++i) {
+                run.settings->write("LocksStatus" + std::to_string(i), 1);
+                for (int f = 0; f < 70; ++f)
+                    run.engine.runFrame();  // the retries a second apart meet the lock too
+            }
+            EXPECT_EQ(FaultyVfs::sleeps, 0) << "the main thread waited for the lock";
+            EXPECT_EQ(run.errors(), 1u);
+            EXPECT_EQ(run.settings->read("LocksStatus2"), 1);
+
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            for (int f = 0; f < 61; ++f)
+                run.engine.runFrame();
+            EXPECT_EQ(onDisk(file),
+                      (std::map<std::string, std::int32_t, std::less<>>{{"ConsentSet", 1},
+                                                                        {"LocksStatus0", 1},
+                                                                        {"LocksStatus1", 1},
+                                                                        {"LocksStatus2", 1}}));
+
+            GameRun second(dir.path);
+            for (int i = 0; i < 100; ++i) {
+                run.settings->write("SoundStatusIsOff", i % 2);
+                second.settings->write("BGSoundStatusIsOff", i % 2);
+                run.engine.runFrame();
+                second.engine.runFrame();
+            }
+            EXPECT_EQ(linesContaining(run.engine.log(), "can be written again"), 1u);
+            EXPECT_EQ(second.engine.log().lines().size(), 0u);
+            EXPECT_EQ(run.errors(), 1u);
+        }
+        GameRun next(dir.path);
+        EXPECT_EQ(next.settings->read("LocksStatus2"), 1);
+        EXPECT_EQ(next.settings->read("SoundStatusIsOff"), 1);
+        EXPECT_EQ(next.settings->read("BGSoundStatusIsOff"), 1);
+    }
+}
+
+// A switch set just before the end, while another process writes the file: the end of the run
+// waits a moment for the lock rather than lose it (the wait is SQLite's, through the file
+// layer, which lets the lock go at its first sleep).
+TEST(PlatformSettings, AValueStillWaitingAtTheEndWaitsForTheLockAMoment) {
+    TempFolder dir;
+    const fs::path file = dir / kSettingsFileName;
+    { GameRun(dir.path).settings->write("ConsentSet", 1); }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    {
+        GameRun run(dir.path, MissingFolder::Report, FaultyVfs::name());
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        FaultyVfs::sleeps = 0;
+        run.settings->write("BGSoundStatusIsOff", 1);
+        EXPECT_EQ(FaultyVfs::sleeps, 0) << "no wait during the run";
+        FaultyVfs::onSleep = [&holder] {
+            if (!holder) return;
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        };
+    }
+    FaultyVfs::onSleep = nullptr;
+    EXPECT_GT(FaultyVfs::sleeps, 0);
+    if (holder) sqlite3_close(holder);
+    GameRun next(dir.path);
+    EXPECT_EQ(next.settings->read("BGSoundStatusIsOff"), 1);
 }
 
 // A file that is fine but cannot be used at the moment is never set aside: its values are kept

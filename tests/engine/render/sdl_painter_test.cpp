@@ -13,6 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <fstream>
+#include <limits>
 #include <string_view>
 
 #include "engine/core/camera.h"
@@ -79,6 +80,59 @@ struct PainterTest : ::testing::Test {
     }
 };
 
+// Quads far larger than the picture (a UI element of a million pixels, turned or not) are cut
+// to the picture before SDL's software path sees them: each shows where it covers the picture,
+// with the part of its own picture that lies there, and nothing is made for the rest of it.
+TEST_F(PainterTest, AHugeQuadIsCutToThePictureAndShowsWhatCoversIt) {
+    // Left half red, right half green.
+    SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 255, 0, 0, 255));
+    SDL_Rect right{50, 0, 50, 100};
+    SDL_FillRect(halves, &right, SDL_MapRGBA(halves->format, 0, 255, 0, 255));
+    const Sprite sprite = savedSprite(dir, "halves", halves);
+    using Rgba = std::array<int, 4>;
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, black{0, 0, 0, 255};
+    struct Case {
+        const char* what;
+        float halfWidth, halfHeight, angleDegrees;
+        Vec2 centre;
+        std::vector<std::pair<Vec2, Rgba>> expect;  // reference points and their colours
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"a hundred thousand pixels square, centred", 5e4f, 5e4f, 0, {960, 540},
+         {{{100, 100}, red}, {{959, 1000}, red}, {{961, 50}, green}, {{1900, 1070}, green}}},
+        {"a million pixels square, centred", 5e5f, 5e5f, 0, {960, 540},
+         {{{10, 10}, red}, {{955, 540}, red}, {{965, 540}, green}, {{1910, 10}, green}}},
+        // SDL's software path takes whole texels, 40 pixels each here.
+        {"its halves' border crossing the picture at x 900", 2000, 5e6f, 0, {900, 540},
+         {{{820, 540}, red}, {{980, 540}, green}, {{0, 0}, red}, {{1919, 1079}, green}}},
+        {"a million pixels, turned upside down", 5e5f, 5e5f, 180, {960, 540},
+         {{{10, 10}, green}, {{955, 540}, green}, {{965, 540}, red}, {{1910, 10}, red}}},
+        {"a million pixels wholly beside the picture", 5e5f, 5e5f, 0, {-6e5f, 540},
+         {{{10, 10}, black}, {{1910, 1070}, black}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float a = c.angleDegrees * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+        auto corner = [&](float x, float y) {
+            return Vec2{c.centre.x + x * cs - y * sn, c.centre.y + x * sn + y * cs};
+        };
+        const Vec2 corners[4] = {
+            corner(-c.halfWidth, -c.halfHeight), corner(c.halfWidth, -c.halfHeight),
+            corner(c.halfWidth, c.halfHeight), corner(-c.halfWidth, c.halfHeight)};
+        painter->begin({0, 0, 0, 1});
+        painter->quad(sprite, corners, {0, 0}, {1, 1}, {1, 1, 1, 1});
+        painter->end();
+        for (const auto& [at, want] : c.expect) {
+            std::uint8_t p[4] = {};
+            ASSERT_TRUE(painter->pixel(static_cast<int>(at.x), static_cast<int>(at.y), p));
+            EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), want) << at.x << ", " << at.y;
+        }
+    }
+}
+
 TEST_F(PainterTest, PicturesAreDecodedWhenTheirSceneLoadsAndReleasedWithIt) {
     ASSERT_NE(painter, nullptr);
     const Sprite red = picture("red", {255, 0, 0, 255}), blue = picture("blue", {0, 0, 255, 255}),
@@ -104,6 +158,35 @@ TEST_F(PainterTest, PicturesAreDecodedWhenTheirSceneLoadsAndReleasedWithIt) {
     EXPECT_EQ(painter->texturesHeld(), 2u) << "red went with the first scene; green survives";
     EXPECT_EQ(pixelAt(0, 0), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(pixelAt(-2, 0), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// Text that a scaled parent makes far taller than the picture is not drawn (its glyphs would be
+// pictures of that size): one warning however often, and text of a sane size still draws.
+TEST_F(PainterTest, TextFarTallerThanThePictureIsOneWarningAndNotDrawn) {
+    painter->begin({0, 0, 0, 1});
+    for (float size : {5e4f, 1e9f, std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()})
+        painter->text("hi", {960, 540}, size, {1, 1, 1, 1}, TextAlign::Center, 0);
+    painter->end();
+    EXPECT_EQ(e.log().count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(e.log().contains("pixels is not drawn"));
+    for (int x = 0; x < 1920; x += 7)
+        for (int y = 0; y < 1080; y += 7) {
+            std::uint8_t p[4] = {};
+            ASSERT_TRUE(painter->pixel(x, y, p));
+            ASSERT_EQ(p[0] + p[1] + p[2], 0) << x << ", " << y << ": nothing drawn";
+        }
+    painter->begin({0, 0, 0, 1});
+    painter->text("HI", {960, 540}, 200, {1, 1, 1, 1}, TextAlign::Center, 0);
+    painter->end();
+    int lit = 0;
+    for (int x = 860; x < 1060; x += 2) {
+        std::uint8_t p[4] = {};
+        painter->pixel(x, 540, p);
+        lit += p[0] > 128;
+    }
+    EXPECT_GT(lit, 0) << "text of 200 pixels is drawn";
+    EXPECT_EQ(e.log().count(LogLevel::Warning), 1u);
 }
 
 TEST_F(PainterTest, ADamagedOrMissingPictureIsOneErrorLineAndAPlaceholder) {
