@@ -120,9 +120,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
         return engine::openWavFile(file.string(), name);
     });
 
-    engine::DeviceConfig deviceConfig{
-        game::build::read(*content_, game::build::packageIdentifier),
-        game::build::read(*content_, game::build::storeLink)};
+    engine::DeviceConfig deviceConfig{game::build::read(*content_, game::build::packageIdentifier),
+                                      game::build::read(*content_, game::build::storeLink)};
     std::unique_ptr<engine::LinkOpener> opener;
     if (options_.headless)
         opener = std::make_unique<LoggingLinkOpener>(log);

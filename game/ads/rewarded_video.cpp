@@ -108,13 +108,15 @@ void RewardedVideo::showAdmobRewardedVideo() {
         RequestRewardBasedVideo();
         return;
     }
-    if (engine::SceneObject* picture = carouselNoInternetPicture(engine())) picture->setActive(true);
+    if (engine::SceneObject* picture = carouselNoInternetPicture(engine()))
+        picture->setActive(true);
     RequestRewardBasedVideo();
     callLater(&RewardedVideo::disablePanel, 0.5f);
 }
 
 void RewardedVideo::disablePanel() {
-    if (engine::SceneObject* picture = carouselNoInternetPicture(engine())) picture->setActive(false);
+    if (engine::SceneObject* picture = carouselNoInternetPicture(engine()))
+        picture->setActive(false);
 }
 
 void RewardedVideo::HandleRewardBasedVideoRewarded(const AdEventArgs&) {

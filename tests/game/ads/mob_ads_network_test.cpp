@@ -347,8 +347,7 @@ TEST(MobAdsNetwork, RateUsOpensTheStorePageOfThePackage) {
         std::string linked;
     };
     for (const Case& c : {Case{"com.other.game", "com.truckyard.game", "com.other.game"},
-                          Case{"", "com.truckyard.game", "com.truckyard.game"},
-                          Case{"", "", ""}}) {
+                          Case{"", "com.truckyard.game", "com.truckyard.game"}, Case{"", "", ""}}) {
         SCOPED_TRACE(c.field + " / " + c.device);
         AdsWorld::Options o;
         o.packageIdentifier = c.device;
