@@ -26,6 +26,7 @@
 #include "engine/ui/register_ui_types.h"
 #include "engine/ui/ui_system.h"
 #include "game/register_game.h"
+#include "game/stored_keys.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -119,9 +120,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
         return engine::openWavFile(file.string(), name);
     });
 
-    engine::DeviceConfig deviceConfig{
-        content_->buildSetting("packageIdentifier", "com.truckyard.game"),
-        content_->buildSetting("storeLink", "market://details?id=")};
+    engine::DeviceConfig deviceConfig{game::build::read(*content_, game::build::packageIdentifier),
+                                      game::build::read(*content_, game::build::storeLink)};
     std::unique_ptr<engine::LinkOpener> opener;
     if (options_.headless)
         opener = std::make_unique<LoggingLinkOpener>(log);
@@ -139,7 +139,7 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     settings_ = &engine_.addModule<engine::Settings>(std::move(store));
 
     engine::SimulatedAdConfig adConfig;
-    adConfig.units = content_->buildSettingList("adTestUnits");
+    adConfig.units = game::build::read(*content_, game::build::adTestUnits);
     auto simulated = std::make_unique<engine::SimulatedAdNetwork>(
         adConfig, [device = device_] { return device->reachability(); });
     simulated_ = simulated.get();

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <limits>
-#include <system_error>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace app {
 
@@ -74,8 +74,7 @@ Options parseOptions(int argc, char** argv) {
                     "--assets needs the folder of built assets; '" + o.host.assets.string() +
                     (std::filesystem::exists(o.host.assets, ec) ? "' is not a folder"
                                                                 : "' does not exist"));
-        }
-        else if (a == "--headless")
+        } else if (a == "--headless")
             o.host.headless = true;
         else if (a == "--script")
             o.script = value(i);

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         }
     }
     if (first == 0 || first >= argc) {
-        std::fprintf(stderr, "usage: start_bench [--runs N] [--first-frame] -- COMMAND [ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: start_bench [--runs N] [--first-frame] -- COMMAND [ARGS...]\n");
         return 2;
     }
     std::vector<double> ms, toFrame;

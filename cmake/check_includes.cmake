@@ -11,10 +11,14 @@ if(NOT TABLE)
   set(TABLE ${ROOT}/docs/architecture.md)
 endif()
 
-# The folder a path belongs to: engine/<folder>, tests/<layer>, or the top-level folder.
+# The folder a path belongs to: engine/<folder>, game/<subsystem>, tests/<layer>, or the
+# top-level folder. A file directly in game/ is a unit of its own, named without its extension
+# (game/services), since the root holds both the bottom of the game and its registration.
 function(unit_of path out)
-  if(path MATCHES "^(engine|tests)/([^/]+)/")
+  if(path MATCHES "^(engine|game|tests)/([^/]+)/")
     set(${out} "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}" PARENT_SCOPE)
+  elseif(path MATCHES "^game/([^/.]+)[.][^/]+$")
+    set(${out} "game/${CMAKE_MATCH_1}" PARENT_SCOPE)
   elseif(path MATCHES "^([^/]+)/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   else()

@@ -7,6 +7,7 @@
 #include "game/ads/concent_and_policy.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/rewarded_video.h"
+#include "game/ads/shell_link.h"
 #include "game/effects/indicator_manager.h"
 #include "game/effects/scroll_background.h"
 #include "game/effects/sprite_changer.h"
@@ -46,6 +47,8 @@
 namespace game {
 
 void registerGameTypes() {
+    // The adverts sit below the shell: the shell's gate answers their questions to grown-ups.
+    linkGrownUpCheck(&ParentalGate::ask);
     engine::registerType<MainManager>();
     engine::registerType<SoundManager>();
     engine::registerType<LoadingManager>();

@@ -408,8 +408,8 @@ private:
         const auto v = finiteNumber(first);
         if (!v) fail("expected a number or $mark, found '" + first + "'");
         if (std::fabs(*v) > std::numeric_limits<float>::max())
-            fail("expected a number from " + fmtLimit(-std::numeric_limits<float>::max()) +
-                 " to " + fmtLimit(std::numeric_limits<float>::max()) + ", found '" + first + "'");
+            fail("expected a number from " + fmtLimit(-std::numeric_limits<float>::max()) + " to " +
+                 fmtLimit(std::numeric_limits<float>::max()) + ", found '" + first + "'");
         cmd_.words.push_back(first);
         for (int i = 1; i < n; ++i)
             ranged(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), "");

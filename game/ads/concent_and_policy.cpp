@@ -3,8 +3,9 @@
 #include "engine/core/describe.h"
 #include "engine/platform/settings.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/ads/shell_link.h"
 #include "game/services.h"
-#include "game/shell/parental_gate.h"
+#include "game/stored_keys.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ void ConcentAndPolicy::describe(engine::ScriptType<ConcentAndPolicy>& t) {
 }
 
 bool ConcentAndPolicy::privacyConfirmed() const {
-    return settings(*this).read("PrivacyPanelShownOnce") == 1;
+    return stored::read(settings(*this), stored::PrivacyPanelShownOnce) == 1;
 }
 
 void ConcentAndPolicy::onStart() {
@@ -29,7 +30,7 @@ void ConcentAndPolicy::onStart() {
     // Any stored value is an answer, a refusal included, but only once the privacy notice has
     // been confirmed: before that the notice covers the card, so nobody can have answered it, and
     // a stored value is the menu's default. No advert is asked for under the notice.
-    if (settings(*this).hasKey("ConsentSet") && privacyConfirmed()) {
+    if (stored::has(settings(*this), stored::ConsentSet) && privacyConfirmed()) {
         MobAdsNetwork::instance->InitializeAds();
         consentPanel->setActive(false);
     } else {
@@ -58,12 +59,12 @@ void ConcentAndPolicy::choose(int consent) {
         answer(consent);
         return;
     }
-    if (consent == settings(*this).read("ConsentSet")) {
+    if (consent == stored::read(settings(*this), stored::ConsentSet)) {
         // The answer stands: nothing changes, so no grown-up is needed to keep it.
         answer(consent);
         return;
     }
-    ParentalGate::ask(
+    askGrownUp(
         *this, [this, consent] { answer(consent); },
         [this] {
             askingAgain_ = false;
@@ -75,7 +76,7 @@ void ConcentAndPolicy::choose(int consent) {
 void ConcentAndPolicy::answer(int consent) {
     askingAgain_ = false;
     showChosen(false);
-    settings(*this).write("ConsentSet", consent);
+    stored::write(settings(*this), stored::ConsentSet, consent);
     consentPanel->setActive(false);
     if (!privacyConfirmed()) return;  // the notice's OK starts the adverts with this answer
     MobAdsNetwork& ads = *MobAdsNetwork::instance;
@@ -86,7 +87,7 @@ void ConcentAndPolicy::answer(int consent) {
 }
 
 void ConcentAndPolicy::showChosen(bool shown) {
-    const bool given = settings(*this).read("ConsentSet") == 1;
+    const bool given = stored::read(settings(*this), stored::ConsentSet) == 1;
     acceptChosen->setActive(shown && given);
     declineChosen->setActive(shown && !given);
 }

@@ -115,6 +115,8 @@ void MobAdsNetwork::onAwake() {
 
 void MobAdsNetwork::onStart() {
     if (instance && instance->initialized) return;
+    // The scene may leave the identifier to the build: the one the device reports.
+    if (PackageName.empty()) PackageName = device(*this).packageIdentifier();
     if (PackageName.empty())
         log().error("Enter a valid package name in inspector view!");
     else

@@ -30,7 +30,8 @@ public:
     std::string BannerID = "sim-test-banner";
     /// Unit of the rewarded advert; default the simulated network's test rewarded unit.
     std::string RewardedVideoId = "sim-test-rewarded";
-    /// The app's package identifier on the store; checked at start, used by RateUs. Default "".
+    /// The app's package identifier on the store; checked at start, used by RateUs. Default "":
+    /// the service then takes the one the device reports (the build settings' identifier).
     std::string PackageName;
     /// Interstitial units, taken in turn; the scene sets them. Empty: no interstitials at all.
     std::vector<std::string> InterstitialIds;

@@ -4,9 +4,9 @@
 #include "engine/core/engine.h"
 #include "engine/platform/settings.h"
 #include "game/ads/ad_consent.h"
+#include "game/ads/shell_link.h"
 #include "game/services.h"
-#include "game/shell/lock_status.h"
-#include "game/shell/selection_manager.h"
+#include "game/stored_keys.h"
 
 namespace game {
 
@@ -29,11 +29,6 @@ constexpr HandlerEntry kHandlers[] = {
     {AdEvent::Rewarded, "HandleRewardBasedVideoRewarded",
      &RewardedVideo::HandleRewardBasedVideoRewarded},
 };
-
-engine::SceneObject* noInternetPicture(const engine::Engine& e) {
-    SelectionManager* carousel = e.findObjectOfType<SelectionManager>();
-    return carousel ? carousel->noInternetPanel.get() : nullptr;
-}
 
 }  // namespace
 
@@ -113,13 +108,15 @@ void RewardedVideo::showAdmobRewardedVideo() {
         RequestRewardBasedVideo();
         return;
     }
-    if (engine::SceneObject* picture = noInternetPicture(engine())) picture->setActive(true);
+    if (engine::SceneObject* picture = carouselNoInternetPicture(engine()))
+        picture->setActive(true);
     RequestRewardBasedVideo();
     callLater(&RewardedVideo::disablePanel, 0.5f);
 }
 
 void RewardedVideo::disablePanel() {
-    if (engine::SceneObject* picture = noInternetPicture(engine())) picture->setActive(false);
+    if (engine::SceneObject* picture = carouselNoInternetPicture(engine()))
+        picture->setActive(false);
 }
 
 void RewardedVideo::HandleRewardBasedVideoRewarded(const AdEventArgs&) {
@@ -127,12 +124,11 @@ void RewardedVideo::HandleRewardBasedVideoRewarded(const AdEventArgs&) {
 }
 
 void RewardedVideo::rewardFunc() {
-    const int lock = SelectionManager::selectedLock;
+    const int lock = offeredLock();
     log().info("Rewarded video: the reward has been given for lock " + std::to_string(lock));
     // Away from the carousel the lock is not on screen; its key still records the reward.
-    if (SelectionManager* carousel = engine().findObjectOfType<SelectionManager>())
-        carousel->removeLock(lock);
-    settings(*this).write(lockStatusKey(lock), 1);
+    removeCarouselLock(engine(), lock);
+    stored::write(settings(*this), stored::lockStatus(lock), 1);
     RequestRewardBasedVideo();
 }
 

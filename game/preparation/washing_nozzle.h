@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/math.h"
-
 #include "engine/physics/physics_3d.h"
 
 namespace engine {

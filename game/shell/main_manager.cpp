@@ -15,6 +15,7 @@
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_kit.h"
+#include "game/stored_keys.h"
 
 namespace game {
 
@@ -43,11 +44,11 @@ void MainManager::describe(engine::ScriptType<MainManager>& t) {
 }
 
 void MainManager::onStart() {
-    engine::Settings& stored = settings(*this);
+    engine::Settings& store = settings(*this);
     // A stored 0 is an explicit refusal from the consent question: it stays. Only a consent
     // never asked for becomes 1.
-    if (!stored.hasKey("ConsentSet")) stored.write("ConsentSet", 1);
-    if (stored.read("PrivacyPanelShownOnce") == 1) {
+    if (!stored::has(store, stored::ConsentSet)) stored::write(store, stored::ConsentSet, 1);
+    if (stored::read(store, stored::PrivacyPanelShownOnce) == 1) {
         privacyPolicyPanal->setActive(false);
         initializeAds();
     } else {
@@ -126,7 +127,7 @@ void MainManager::OpenUrl() {
 
 void MainManager::openwebsite() {
     SoundManager::playButtonClick();
-    const std::string site = engine().module<engine::Content>().buildSetting("website");
+    const std::string site = build::read(engine().module<engine::Content>(), build::website);
     if (site.empty()) {
         log().error("MainManager: the build settings name no web site");
         return;
@@ -142,7 +143,7 @@ void MainManager::PrivacyBtn() {
 void MainManager::PrivacyOkBtn() {
     SoundManager::playButtonClick();
     privacyPolicyPanal->setActive(false);
-    settings(*this).write("PrivacyPanelShownOnce", 1);
+    stored::write(settings(*this), stored::PrivacyPanelShownOnce, 1);
     // Initialising again after it has completed does nothing.
     initializeAds();
 }

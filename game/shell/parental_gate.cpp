@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/graphic.h"
 #include "game/shell/stage_kit.h"
+#include "game/stored_keys.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ void ParentalGate::describe(engine::ScriptType<ParentalGate>& t) {
 }
 
 bool ParentalGate::enabled(const engine::Component& c) {
-    return c.engine().module<engine::Content>().buildFlag("parentalGate", true);
+    return build::read(c.engine().module<engine::Content>(), build::parentalGate);
 }
 
 void ParentalGate::ask(engine::Component& asker, std::function<void()> passed,

@@ -10,13 +10,14 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/ads/shell_link.h"
 #include "game/services.h"
-#include "game/shell/lock_status.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_kit.h"
 #include "game/shell/trucks_slots.h"
+#include "game/stored_keys.h"
 
 namespace game {
 
@@ -30,6 +31,18 @@ constexpr std::size_t kSlots = 5;
 void setInteractable(SceneObject& o, bool on) {
     o.get<engine::Button>().interactable = on;
 }
+
+// What the older rewarded-video path reaches of the carousel.
+constexpr CarouselLink kAdsLink{
+    [] { return SelectionManager::selectedLock; },
+    [](engine::Engine& e, int index) {
+        SelectionManager* carousel = e.findObjectOfType<SelectionManager>();
+        return carousel && carousel->removeLock(index);
+    },
+    [](engine::Engine& e) -> SceneObject* {
+        SelectionManager* carousel = e.findObjectOfType<SelectionManager>();
+        return carousel ? carousel->noInternetPanel.get() : nullptr;
+    }};
 
 }  // namespace
 
@@ -61,10 +74,11 @@ void SelectionManager::describe(engine::ScriptType<SelectionManager>& t) {
 }
 
 void SelectionManager::onStart() {
+    linkCarousel(kAdsLink);
     stage::consumeInterstitial(*this);
-    engine::Settings& stored = settings(*this);
+    engine::Settings& store = settings(*this);
     for (std::size_t i = 0; i < loacks.size(); ++i)
-        if (stored.read(lockStatusKey(static_cast<int>(i))) == 1)
+        if (stored::read(store, stored::lockStatus(static_cast<int>(i))) == 1)
             if (SceneObject* lock = loacks[i].get()) engine().destroy(*lock);  // its entry stays
 }
 
@@ -182,7 +196,7 @@ void SelectionManager::onSucess() {
         log().error("SelectionManager: lock " + std::to_string(index) + " is not there to unlock");
         return;
     }
-    settings(*this).write(lockStatusKey(index), 1);
+    stored::write(settings(*this), stored::lockStatus(index), 1);
 }
 
 void SelectionManager::onFail() {

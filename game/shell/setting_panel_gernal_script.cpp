@@ -13,13 +13,12 @@
 #include "game/shell/scene_flow.h"
 #include "game/shell/sound_manager.h"
 #include "game/shell/stage_kit.h"
+#include "game/stored_keys.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kSoundKey = "SoundStatusIsOff";
-constexpr const char* kMusicKey = "BGSoundStatusIsOff";
 // The sprite names the switches and the settings button read their state back from.
 constexpr std::string_view kSettingsSpriteName = "setting";
 constexpr std::string_view kSoundOnSpriteName = "music on";
@@ -87,13 +86,13 @@ void SettingPanelGernalScript::onStart() {
 }
 
 void SettingPanelGernalScript::applyStoredSound() {
-    const bool off = settings(*this).read(kSoundKey) != 0;
+    const bool off = stored::read(settings(*this), stored::SoundStatusIsOff) != 0;
     show(*soundButton, off ? soundOffSp : soundOnSp);
     setSoundVolume(off ? 0 : kOnVolume);
 }
 
 void SettingPanelGernalScript::applyStoredMusic() {
-    const bool off = settings(*this).read(kMusicKey) != 0;
+    const bool off = stored::read(settings(*this), stored::BGSoundStatusIsOff) != 0;
     show(*soundButton1, off ? musicOffSp : musicOnSp);
     setMusicVolume(off ? 0 : kOnVolume);
 }
@@ -117,10 +116,10 @@ void SettingPanelGernalScript::SoundOnOff() {
     engine::SceneObject& button = pressedOr(*soundButton);
     if (shows(button, kSoundOnSpriteName)) {
         show(button, soundOffSp);
-        settings(*this).write(kSoundKey, 1);
+        stored::write(settings(*this), stored::SoundStatusIsOff, 1);
         setSoundVolume(0);
     } else {
-        settings(*this).write(kSoundKey, 0);
+        stored::write(settings(*this), stored::SoundStatusIsOff, 0);
         show(button, soundOnSp);
         setSoundVolume(kOnVolume);
     }
@@ -130,10 +129,10 @@ void SettingPanelGernalScript::BGSoundOnOff() {
     engine::SceneObject& button = pressedOr(*soundButton1);
     if (shows(button, kMusicOnSpriteName)) {
         show(button, musicOffSp);
-        settings(*this).write(kMusicKey, 1);
+        stored::write(settings(*this), stored::BGSoundStatusIsOff, 1);
         setMusicVolume(0);
     } else {
-        settings(*this).write(kMusicKey, 0);
+        stored::write(settings(*this), stored::BGSoundStatusIsOff, 0);
         show(button, musicOnSp);
         setMusicVolume(kOnVolume);
     }

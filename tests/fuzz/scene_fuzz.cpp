@@ -2,6 +2,8 @@
 // sprites, sounds and prefabs), played for one frame and drawn by the software painter, as a
 // screenshot run draws it. A faulty file is one error line and the game stays where it was;
 // nothing may crash, hang, trip a sanitizer or take more memory than the fuzzer allows.
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <stdlib.h>
 
 #include <cstddef>
@@ -10,9 +12,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include "app/game_host.h"
 #include "engine/content/content.h"

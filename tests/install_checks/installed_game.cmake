@@ -23,6 +23,12 @@ endforeach()
 if(missing)
   message(FATAL_ERROR "not installed under ${root}: ${missing}")
 endif()
+# The game's folder holds its content only: no build files, no intermediate pictures.
+file(GLOB_RECURSE content RELATIVE ${root}/share/${APP} ${root}/share/${APP}/*)
+list(FILTER content EXCLUDE REGEX "^(settings[.]json|(scenes|prefabs|sprites)/.*[.]json|sprites/.*[.]png|sounds/[^/]*[.]wav)$")
+if(content)
+  message(FATAL_ERROR "share/${APP} holds more than the game's content: ${content}")
+endif()
 # Nothing of the build tree or the tests belongs in the install.
 file(GLOB_RECURSE installed RELATIVE ${root} ${root}/*)
 list(FILTER installed INCLUDE REGEX "(_tests|_bench|sound_synth|\\.a)$")

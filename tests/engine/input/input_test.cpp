@@ -204,10 +204,11 @@ TEST_F(InputTest, TheBackKeyIsPressedHeldAndReleased) {
 TEST_F(InputTest, TheBackKeyBelongsToWhatCoversTheScreen) {
     bool covered = true;
     int backs = 0;
-    input.setScreenCover([&] { return covered; }, [&] {
-        ++backs;
-        covered = false;  // the advert closes
-    });
+    input.setScreenCover([&] { return covered; },
+                         [&] {
+                             ++backs;
+                             covered = false;  // the advert closes
+                         });
     src.back();
     e.runFrame();
     EXPECT_EQ(backs, 1);

@@ -58,6 +58,7 @@ struct AdsWorld {
         bool fromPrefab = false;
         Reachability reach = Reachability::Local;
         double latency = 0.1;
+        std::string packageIdentifier = "com.truckyard.game";  ///< what the device reports
     };
 
     AdsWorld() : AdsWorld(Options{}) {}
@@ -65,7 +66,7 @@ struct AdsWorld {
     explicit AdsWorld(Options o) {
         MobAdsNetwork::resetStatics();
         e.log().setEcho(std::getenv("TRUCKYARD_LOG") != nullptr);
-        device = &e.addModule<engine::Device>(engine::DeviceConfig{"com.truckyard.game"},
+        device = &e.addModule<engine::Device>(engine::DeviceConfig{o.packageIdentifier},
                                               std::make_unique<RecordingOpener>(links), nullptr);
         device->setReachabilityOverride(o.reach);
         settings = &e.addModule<engine::Settings>(std::make_unique<engine::MemorySettingsStore>());

@@ -15,7 +15,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/mob_ads_network.h"
+#include "game/ads/shell_link.h"
 #include "game/register_game.h"
+#include "game/shell/parental_gate.h"
 #include "tests/game/game_fixture.h"
 
 namespace game {
@@ -219,6 +221,34 @@ TEST_F(ConsentCardTest, TheFirstAnswerNeedsNoGateEvenAfterTheMenusShield) {
         EXPECT_FALSE(card().activeSelf());
         EXPECT_EQ(stored(), std::string(button) == "Accept" ? 1 : 0);
     }
+}
+
+// The card reaches the grown-ups' gate only through what the shell linked in. With nothing linked,
+// a changed answer is not taken: the stored one stays and one error line says why; with the gate
+// linked again the same press opens it.
+TEST_F(ConsentCardTest, AChangedAnswerWithNoGrownUpCheckLinkedChangesNothing) {
+    start();
+    confirmPrivacy();
+    host->settings().write("ConsentSet", 1);
+    restart();
+    seconds(3.5f);
+    tap(find("/Canvas/CanvasButtons/PrivacyButton"));
+    confirmPrivacy();
+    ASSERT_TRUE(card().activeSelf());
+    ASSERT_TRUE(cardButton("AcceptChosen").activeSelf()) << "the card asks again";
+
+    const auto mark = e().log().nextSequence();
+    linkGrownUpCheck(nullptr);
+    tap(cardButton("Decline"));
+    linkGrownUpCheck(&ParentalGate::ask);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_FALSE(find("/ParentalGate/Gate").activeSelf());
+    EXPECT_EQ(e().log().count(engine::LogLevel::Error, mark), 1u);
+    EXPECT_EQ(logCount("no grown-ups' check is linked", mark), 1);
+
+    tap(cardButton("Decline"));
+    EXPECT_TRUE(find("/ParentalGate/Gate").activeSelf());
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(ConsentCardTest, TheShieldOpensThePolicyWithTheNoticesWordsAndOkClosesIt) {

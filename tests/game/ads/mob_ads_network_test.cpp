@@ -133,17 +133,25 @@ TEST(MobAdsNetwork, UsedFlagsChooseWhatTheCompletionLoads) {
 // Start, registration and the menu scene loaded again
 
 TEST(MobAdsNetwork, PackageNameIsCheckedAtStart) {
+    // An empty field takes the identifier the device reports (the build's); only when both are
+    // empty is it an error.
     struct Case {
         std::string name;
+        std::string device;
         std::string line;
         engine::LogLevel level;
     };
     for (const Case& c :
-         {Case{"", "Enter a valid package name in inspector view!", engine::LogLevel::Error},
-          Case{"com.truckyard.game", "Package Name IS :com.truckyard.game",
+         {Case{"", "", "Enter a valid package name in inspector view!", engine::LogLevel::Error},
+          Case{"", "com.truckyard.game", "Package Name IS :com.truckyard.game",
+               engine::LogLevel::Info},
+          Case{"com.other.game", "com.truckyard.game", "Package Name IS :com.other.game",
                engine::LogLevel::Info}}) {
         SCOPED_TRACE(c.line);
-        AdsWorld w([&](MobAdsNetwork& s) { s.PackageName = c.name; });
+        AdsWorld::Options o;
+        o.packageIdentifier = c.device;
+        o.configure = [&](MobAdsNetwork& s) { s.PackageName = c.name; };
+        AdsWorld w(o);
         w.launch();
         EXPECT_EQ(w.lines(c.line, 0, c.level), 1);
         EXPECT_EQ(w.lines("Package Name IS :") + w.lines("Enter a valid package name"), 1);
@@ -332,12 +340,22 @@ TEST(MobAdsNetwork, BannerIsFullWidthAtTheTopAndFollowsShowAndHide) {
 }
 
 TEST(MobAdsNetwork, RateUsOpensTheStorePageOfThePackage) {
-    for (const std::string name : {"com.truckyard.game", ""}) {
-        SCOPED_TRACE(name);
-        AdsWorld w([&](MobAdsNetwork& s) { s.PackageName = name; });
+    // The field, what the device reports, and the identifier the link ends with.
+    struct Case {
+        std::string field;
+        std::string device;
+        std::string linked;
+    };
+    for (const Case& c : {Case{"com.other.game", "com.truckyard.game", "com.other.game"},
+                          Case{"", "com.truckyard.game", "com.truckyard.game"}, Case{"", "", ""}}) {
+        SCOPED_TRACE(c.field + " / " + c.device);
+        AdsWorld::Options o;
+        o.packageIdentifier = c.device;
+        o.configure = [&](MobAdsNetwork& s) { s.PackageName = c.field; };
+        AdsWorld w(o);
         MobAdsNetwork& s = w.launch();
         EXPECT_EQ(s.object().send("RateUs"), 1);
-        EXPECT_EQ(w.links, std::vector<std::string>{"market://details?id=" + name});
+        EXPECT_EQ(w.links, std::vector<std::string>{"market://details?id=" + c.linked});
     }
 }
 

@@ -138,8 +138,10 @@ TEST_F(DriveKitTest, RollingSpinTurnsTheWheelsAlongTheRoad) {
         float toX;
         float spin;
     } cases[] = {
-        {0.5f, 14, drive::kForwardSpin},  {0.5f, -20, drive::kBackwardSpin},
-        {-0.5f, 14, drive::kBackwardSpin}, {-0.5f, -20, drive::kForwardSpin},
+        {0.5f, 14, drive::kForwardSpin},
+        {0.5f, -20, drive::kBackwardSpin},
+        {-0.5f, 14, drive::kBackwardSpin},
+        {-0.5f, -20, drive::kForwardSpin},
     };
     for (const auto& c : cases) {
         truck->transform().setLocalScale({c.scaleX, 0.5f, 0.5f});
