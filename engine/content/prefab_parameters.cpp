@@ -11,17 +11,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string escapeKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
+// "/key" with the key escaped as a JSON pointer step.
+std::string step(const std::string& key) {
+    return (json::json_pointer() / key).to_string();
 }
 
 bool isParameterName(const std::string& name) {
@@ -40,7 +32,7 @@ public:
         if (node.is_object()) {
             json out = json::object();
             for (const auto& [key, value] : node.items())
-                out[key] = walk(value, ptr + "/" + escapeKey(key));
+                out[key] = walk(value, ptr + step(key));
             return out;
         }
         if (node.is_array()) {
@@ -126,7 +118,7 @@ json applyPrefabParameters(const json& prefab, const json* given, const std::str
         for (const auto& [name, fallback] : declared->items()) {
             if (!isParameterName(name))
                 throw ContentError(prefabFile,
-                                   std::string("/") + kPrefabParametersKey + "/" + escapeKey(name),
+                                   std::string("/") + kPrefabParametersKey + step(name),
                                    "a parameter name is letters, digits and '_'");
             values[name] = fallback;
         }
@@ -139,12 +131,12 @@ json applyPrefabParameters(const json& prefab, const json* given, const std::str
                 std::string known;
                 for (const auto& [k, _] : values)
                     known += (known.empty() ? "" : ", ") + k;
-                throw ContentError(instanceFile, withPtr + "/" + escapeKey(name),
+                throw ContentError(instanceFile, withPtr + step(name),
                                    "the prefab has no parameter '" + name + "'; it has: " +
                                        (known.empty() ? "none" : known));
             }
             if (v.is_null())
-                throw ContentError(instanceFile, withPtr + "/" + escapeKey(name),
+                throw ContentError(instanceFile, withPtr + step(name),
                                    "expected a value for the parameter '" + name + "'");
             values[name] = v;
         }

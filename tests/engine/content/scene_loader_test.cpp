@@ -111,6 +111,17 @@ struct SceneLoaderTest : ::testing::Test {
         e.runFrame();
         return e.activeSceneName() == name;
     }
+    // A broken scene is refused with one error line holding `message`, and the scene "Test"
+    // (with its object "Fine") stays.
+    void expectRefused(const char* scene, const std::string& message, const std::string& what) {
+        auto mark = e.log().nextSequence();
+        EXPECT_FALSE(play(json::parse(scene), "Broken")) << what;
+        EXPECT_EQ(e.activeSceneName(), "Test") << what;
+        EXPECT_NE(e.find("/Fine"), nullptr) << what;
+        ASSERT_EQ(e.log().count(LogLevel::Error, mark), 1u) << what;
+        const std::string& line = e.log().lines().back().text;
+        EXPECT_NE(line.find(message), std::string::npos) << what << ": " << line;
+    }
 };
 
 const json kEverything = json::parse(R"({
@@ -266,13 +277,7 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
         json({{"objects", {{{"prefab", (dir / "outside").string()}}}}}).dump();
     for (auto c : cases) {
         if (!c.scene) c.scene = absolute.c_str();
-        auto mark = e.log().nextSequence();
-        EXPECT_FALSE(play(json::parse(c.scene), "Broken")) << c.what;
-        EXPECT_EQ(e.activeSceneName(), "Test") << c.what;
-        EXPECT_NE(e.find("/Fine"), nullptr) << c.what;
-        ASSERT_EQ(e.log().count(LogLevel::Error, mark), 1u) << c.what;
-        const std::string& line = e.log().lines().back().text;
-        EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+        expectRefused(c.scene, c.message, c.what);
     }
 }
 
@@ -428,13 +433,7 @@ TEST_F(SceneLoaderTest, PrefabParameterFaultsNameThePlace) {
          prefabs + "/kits/badlist.json: /parameters: expected {\"name\": default value"},
     };
     for (const auto& c : cases) {
-        auto mark = e.log().nextSequence();
-        EXPECT_FALSE(play(json::parse(c.scene), "Broken")) << c.what;
-        EXPECT_EQ(e.activeSceneName(), "Test") << c.what;
-        EXPECT_NE(e.find("/Fine"), nullptr) << c.what;
-        ASSERT_EQ(e.log().count(LogLevel::Error, mark), 1u) << c.what;
-        const std::string& line = e.log().lines().back().text;
-        EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+        expectRefused(c.scene, c.message, c.what);
     }
     EXPECT_THROW(loader->instantiate(e, "kits/part", nullptr), ContentError)
         << "a runtime instance cannot give required parameters";
