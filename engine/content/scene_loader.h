@@ -9,7 +9,8 @@
 //
 // or a prefab instance: { "prefab": "trucks/cement_mixer", the same keys for its root,
 // "override": {"<path in the prefab>": {object keys; "components": {"Type": {fields}}}},
-// "children": [more objects] }.
+// "children": [more objects] } (an override's own "children" adds objects under that part, after
+// its prefab children).
 //
 // A prefab may take parameters: its root declares them, "parameters": {"sprite": null,
 // "angle": 0} (null: every instance must give it; otherwise the default), and any text in the
