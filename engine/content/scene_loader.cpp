@@ -8,6 +8,7 @@
 
 #include "engine/content/asset_catalogue.h"
 #include "engine/content/content_error.h"
+#include "engine/content/prefab_parameters.h"
 #include "engine/content/value_io.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
@@ -34,7 +35,8 @@ std::map<std::pair<std::string, std::string>, SceneLoader::FieldCheck>& fieldChe
 
 // Keys every object may have; libraries add more (the UI's "rect") with SceneLoader::addKeyHandler.
 const std::set<std::string> kObjectKeys = {
-    "name", "tag", "layer", "active", "transform", "components", "children", "prefab", "override"};
+    "name", "tag", "layer", "active", "transform", "components", "children", "prefab", "override",
+    kInstanceParametersKey};
 
 std::string knownObjectKeys() {
     std::string s;
@@ -174,6 +176,9 @@ public:
         if (node.contains("prefab")) {
             o = &prefabInstance(node, parent, ptr);
         } else {
+            if (node.contains(kInstanceParametersKey))
+                fail(ptr + "/" + kInstanceParametersKey,
+                     "only a prefab instance takes parameters");
             if (!node.contains("name") || !node["name"].is_string())
                 fail(ptr + "/name", "an object needs a \"name\" text");
             o = &engine_.createObject(node["name"].get<std::string>(), parent);
@@ -359,11 +364,19 @@ private:
         const std::string name = node["prefab"].get<std::string>();
         if (std::find(prefabStack_.begin(), prefabStack_.end(), name) != prefabStack_.end())
             fail(ptr + "/prefab", "the prefab '" + name + "' contains itself");
-        const json& def = loader_.prefab(name, reader_.file, ptr + "/prefab");
+        const json& stored = loader_.prefab(name, reader_.file, ptr + "/prefab");
 
         // The prefab's own faults are reported against the prefab file.
         std::string outerFile = reader_.file;
-        reader_.file = (loader_.prefabDir_ / (name + ".json")).string();
+        const std::string prefabFile = (loader_.prefabDir_ / (name + ".json")).string();
+        json filled;
+        if (hasPrefabParameters(stored) || node.contains(kInstanceParametersKey)) {
+            const json* given =
+                node.contains(kInstanceParametersKey) ? &node[kInstanceParametersKey] : nullptr;
+            filled = applyPrefabParameters(stored, given, prefabFile, outerFile, ptr);
+        }
+        const json& def = filled.is_null() ? stored : filled;
+        reader_.file = prefabFile;
         prefabStack_.push_back(name);
         const std::size_t firstPending = reader_.pending.size();
         SceneObject& root = object(def, parent, "");
@@ -389,7 +402,7 @@ private:
                 if (!target) fail(at, "the prefab '" + name + "' has no object at '" + path + "'");
                 if (!changes.is_object()) fail(at, "expected an object of changes");
                 for (const auto& [key, _] : changes.items())
-                    if (key == "prefab" || key == "override" ||
+                    if (key == "prefab" || key == "override" || key == kInstanceParametersKey ||
                         (!kObjectKeys.count(key) && !keyHandlers().count(key)))
                         fail(at + "/" + escapePointer(key), "cannot override '" + key + "'");
                 apply(*target, changes, at, false);

@@ -9,7 +9,18 @@
 //
 // or a prefab instance: { "prefab": "trucks/cement_mixer", the same keys for its root,
 // "override": {"<path in the prefab>": {object keys; "components": {"Type": {fields}}}},
-// "children": [more objects] }.
+// "children": [more objects] } (an override's own "children" adds objects under that part, after
+// its prefab children).
+//
+// A prefab may take parameters: its root declares them, "parameters": {"sprite": null,
+// "angle": 0} (null: every instance must give it; otherwise the default), and any text in the
+// prefab written "${sprite}" becomes the value an instance gives in "with": {"sprite":
+// "truck_parts/truck_wheel"}, whatever its kind (a text, a number, a list such as a size). A mark
+// among other characters, "${shadow}/HintMark", splices in a text or a number; "$${" is a plain
+// "${". An instance giving an unknown parameter or leaving out a required one is refused, as is a
+// prefab using one it does not declare. Parameters are filled in before anything is built, so
+// they reach every part, field and reference of the instance (an absolute path given as a
+// parameter leads into the file that uses the prefab); overrides then apply as usual.
 //
 // Field values follow their reflected types (value_io.h). Object references are paths: "/A/B"
 // from the roots of the file being built, "." the object itself, "Child/Grandchild" or

@@ -111,6 +111,17 @@ struct SceneLoaderTest : ::testing::Test {
         e.runFrame();
         return e.activeSceneName() == name;
     }
+    // A broken scene is refused with one error line holding `message`, and the scene "Test"
+    // (with its object "Fine") stays.
+    void expectRefused(const char* scene, const std::string& message, const std::string& what) {
+        auto mark = e.log().nextSequence();
+        EXPECT_FALSE(play(json::parse(scene), "Broken")) << what;
+        EXPECT_EQ(e.activeSceneName(), "Test") << what;
+        EXPECT_NE(e.find("/Fine"), nullptr) << what;
+        ASSERT_EQ(e.log().count(LogLevel::Error, mark), 1u) << what;
+        const std::string& line = e.log().lines().back().text;
+        EXPECT_NE(line.find(message), std::string::npos) << what << ": " << line;
+    }
 };
 
 const json kEverything = json::parse(R"({
@@ -266,13 +277,7 @@ TEST_F(SceneLoaderTest, BrokenFilesGiveOneClearErrorAndTheGameStays) {
         json({{"objects", {{{"prefab", (dir / "outside").string()}}}}}).dump();
     for (auto c : cases) {
         if (!c.scene) c.scene = absolute.c_str();
-        auto mark = e.log().nextSequence();
-        EXPECT_FALSE(play(json::parse(c.scene), "Broken")) << c.what;
-        EXPECT_EQ(e.activeSceneName(), "Test") << c.what;
-        EXPECT_NE(e.find("/Fine"), nullptr) << c.what;
-        ASSERT_EQ(e.log().count(LogLevel::Error, mark), 1u) << c.what;
-        const std::string& line = e.log().lines().back().text;
-        EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+        expectRefused(c.scene, c.message, c.what);
     }
 }
 
@@ -334,6 +339,104 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndExtraChildren) {
     EXPECT_EQ(extra.path(), "/Slots/Truck");
     EXPECT_TRUE(extra.get<Everything>().awoken());
     EXPECT_EQ(extra.get<Everything>().target.get(), extra.findChild("Lock"));
+}
+
+// A kit prefab: one part of a tray whose picture, place and shadow each instance gives.
+const char* kTrayPart = R"({
+  "parameters": {"sprite": null, "shadow": null, "size": [10, 10], "count": 1, "angle": 0},
+  "name": "Part",
+  "components": [{"type": "Everything", "count": "${count}", "target": "${shadow}",
+                  "dots": ["${shadow}/Mark", "Face"], "text": "$${kept} ${sprite} x${count}"}],
+  "children": [{"name": "Face", "transform": {"rotation": [0, 0, "${angle}"]},
+                "components": [{"type": "Everything", "picture": "${sprite}", "size": "${size}"}]},
+               {"name": "Tray", "components": [{"type": "Everything", "picture": "${sprite}"}]}]})";
+
+TEST_F(SceneLoaderTest, PrefabParametersReachEveryPartFieldAndReference) {
+    writePrefab("kits/part", json::parse(kTrayPart));
+    ASSERT_TRUE(play(json::parse(R"({"objects": [
+      {"name": "Truck", "children": [{"name": "Cab", "children": [{"name": "Mark"}]},
+                                     {"name": "Wheel", "children": [{"name": "Mark"}]}]},
+      {"prefab": "kits/part", "name": "CabPart",
+       "with": {"sprite": "loading/plate", "shadow": "/Truck/Cab", "size": [300, 322], "angle": 7}},
+      {"prefab": "kits/part", "name": "WheelPart", "with": {"sprite": "loading/plate",
+       "shadow": "/Truck/Wheel", "count": 4},
+       "override": {"Tray": {"active": false}}}]})")));
+    const Everything& cab = e.find("/CabPart")->get<Everything>();
+    EXPECT_EQ(cab.count, 1) << "a default, kept as a number";
+    EXPECT_EQ(cab.target.get(), e.find("/Truck/Cab")) << "an absolute path leads into the scene";
+    ASSERT_EQ(cab.dots.size(), 2u);
+    EXPECT_EQ(cab.dots[0].get(), e.find("/Truck/Cab/Mark")) << "a mark spliced into a path";
+    EXPECT_EQ(cab.dots[1].get(), e.find("/CabPart/Face")) << "relative paths are the prefab's";
+    EXPECT_EQ(cab.text, "${kept} loading/plate x1");
+    const Everything& face = e.find("/CabPart/Face")->get<Everything>();
+    EXPECT_EQ(face.picture, assets.sprite("loading/plate"));
+    EXPECT_EQ(face.size, (Vec2{300, 322})) << "a list value";
+    EXPECT_FLOAT_EQ(e.find("/CabPart/Face")->transform().localEulerAngles().z, 7);
+    EXPECT_EQ(e.find("/CabPart/Tray")->get<Everything>().picture, assets.sprite("loading/plate"));
+
+    const Everything& wheel = e.find("/WheelPart")->get<Everything>();
+    EXPECT_EQ(wheel.count, 4);
+    EXPECT_EQ(wheel.target.get(), e.find("/Truck/Wheel")) << "each instance its own values";
+    EXPECT_EQ(wheel.text, "${kept} loading/plate x4");
+    EXPECT_EQ(e.find("/WheelPart/Face")->get<Everything>().size, (Vec2{10, 10}));
+    EXPECT_FALSE(e.find("/WheelPart/Tray")->activeSelf()) << "overrides still apply";
+}
+
+TEST_F(SceneLoaderTest, PrefabParameterFaultsNameThePlace) {
+    ASSERT_TRUE(play(json::parse(R"({"objects": [{"name": "Fine"}]})")));
+    writePrefab("kits/part", json::parse(kTrayPart));
+    writePrefab("kits/plain", json::parse(R"({"name": "Plain"})"));
+    writePrefab("kits/undeclared", json::parse(
+        R"({"parameters": {}, "name": "U", "children": [{"name": "${who}"}]})"));
+    writePrefab("kits/badmark", json::parse(
+        R"({"parameters": {"a": 1}, "name": "B", "children": [{"name": "x${a"}]})"));
+    writePrefab("kits/listspliced", json::parse(
+        R"({"parameters": {"a": [1]}, "name": "L", "children": [{"name": "x${a}"}]})"));
+    writePrefab("kits/badlist", json::parse(R"({"parameters": [1], "name": "B"})"));
+    const std::string prefabs = (dir / "prefabs").string();
+    struct Case {
+        const char* what;
+        const char* scene;
+        std::string message;
+    } cases[] = {
+        {"required parameter left out",
+         R"({"objects": [{"prefab": "kits/part", "with": {"sprite": "loading/plate"}}]})",
+         "test.json: /objects/0/with: the prefab needs a value for its parameter 'shadow'"},
+        {"required parameters and no with at all", R"({"objects": [{"prefab": "kits/part"}]})",
+         "test.json: /objects/0: the prefab needs a value for its parameter"},
+        {"unknown parameter",
+         R"({"objects": [{"prefab": "kits/part", "with": {"sprite": "a", "shadow": "/x", "spirte": 1}}]})",
+         "test.json: /objects/0/with/spirte: the prefab has no parameter 'spirte'; it has: angle, "
+         "count, shadow, size, sprite"},
+        {"parameters for a prefab without any",
+         R"({"objects": [{"prefab": "kits/plain", "with": {"a": 1}}]})",
+         "/objects/0/with/a: the prefab has no parameter 'a'; it has: none"},
+        {"null given", R"({"objects": [{"prefab": "kits/plain", "with": {"a": null}}]})",
+         "the prefab has no parameter 'a'"},
+        {"with not an object", R"({"objects": [{"prefab": "kits/plain", "with": 3}]})",
+         "test.json: /objects/0/with: expected {\"parameter\": value}"},
+        {"with on a plain object", R"({"objects": [{"name": "A", "with": {"a": 1}}]})",
+         "test.json: /objects/0/with: only a prefab instance takes parameters"},
+        {"with in an override",
+         R"({"objects": [{"prefab": "kits/plain", "override": {".": {"with": {"a": 1}}}}]})",
+         "/objects/0/override/./with: cannot override 'with'"},
+        {"value of the wrong kind reaches its field",
+         R"({"objects": [{"name": "S"}, {"prefab": "kits/part", "with": {"sprite": "loading/plate", "shadow": "/S", "count": "many"}}]})",
+         prefabs + "/kits/part.json: /components/0/count: expected a whole number"},
+        {"prefab using an undeclared parameter", R"({"objects": [{"prefab": "kits/undeclared"}]})",
+         prefabs + "/kits/undeclared.json: /children/0/name: '${who}' names no parameter"},
+        {"unclosed mark", R"({"objects": [{"prefab": "kits/badmark"}]})",
+         prefabs + "/kits/badmark.json: /children/0/name: a parameter mark is written"},
+        {"a list spliced into a text", R"({"objects": [{"prefab": "kits/listspliced"}]})",
+         "the parameter 'a' is spliced into a text, so it must be a text or a number"},
+        {"parameters not an object", R"({"objects": [{"prefab": "kits/badlist"}]})",
+         prefabs + "/kits/badlist.json: /parameters: expected {\"name\": default value"},
+    };
+    for (const auto& c : cases) {
+        expectRefused(c.scene, c.message, c.what);
+    }
+    EXPECT_THROW(loader->instantiate(e, "kits/part", nullptr), ContentError)
+        << "a runtime instance cannot give required parameters";
 }
 
 TEST_F(SceneLoaderTest, PrefabFaultsNameThePrefabFile) {
