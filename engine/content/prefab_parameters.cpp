@@ -50,7 +50,8 @@ private:
         auto it = values_.find(name);
         if (it == values_.end())
             throw ContentError(file_, ptr,
-                               "'${" + name + "}' names no parameter of this prefab (declare it in \"" +
+                               "'${" + name +
+                                   "}' names no parameter of this prefab (declare it in \"" +
                                    kPrefabParametersKey + "\")");
         return it->second;
     }
@@ -117,8 +118,7 @@ json applyPrefabParameters(const json& prefab, const json* given, const std::str
                                "must give it}");
         for (const auto& [name, fallback] : declared->items()) {
             if (!isParameterName(name))
-                throw ContentError(prefabFile,
-                                   std::string("/") + kPrefabParametersKey + step(name),
+                throw ContentError(prefabFile, std::string("/") + kPrefabParametersKey + step(name),
                                    "a parameter name is letters, digits and '_'");
             values[name] = fallback;
         }
@@ -132,8 +132,8 @@ json applyPrefabParameters(const json& prefab, const json* given, const std::str
                 for (const auto& [k, _] : values)
                     known += (known.empty() ? "" : ", ") + k;
                 throw ContentError(instanceFile, withPtr + step(name),
-                                   "the prefab has no parameter '" + name + "'; it has: " +
-                                       (known.empty() ? "none" : known));
+                                   "the prefab has no parameter '" + name +
+                                       "'; it has: " + (known.empty() ? "none" : known));
             }
             if (v.is_null())
                 throw ContentError(instanceFile, withPtr + step(name),

@@ -22,8 +22,7 @@ inline constexpr const char* kInstanceParametersKey = "with";
 /// required one (against `instanceFile` at `instancePointer`), a prefab using an undeclared
 /// one or writing a parameter mark badly (against `prefabFile`, at the place in the prefab).
 nlohmann::json applyPrefabParameters(const nlohmann::json& prefab, const nlohmann::json* given,
-                                     const std::string& prefabFile,
-                                     const std::string& instanceFile,
+                                     const std::string& prefabFile, const std::string& instanceFile,
                                      const std::string& instancePointer);
 
 /// Whether a prefab declares parameters (only those need a copy made per instance).

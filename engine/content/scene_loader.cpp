@@ -35,8 +35,8 @@ std::map<std::pair<std::string, std::string>, SceneLoader::FieldCheck>& fieldChe
 
 // Keys every object may have; libraries add more (the UI's "rect") with SceneLoader::addKeyHandler.
 const std::set<std::string> kObjectKeys = {
-    "name", "tag", "layer", "active", "transform", "components", "children", "prefab", "override",
-    kInstanceParametersKey};
+    "name",       "tag",      "layer",  "active",   "transform",
+    "components", "children", "prefab", "override", kInstanceParametersKey};
 
 std::string knownObjectKeys() {
     std::string s;
@@ -177,8 +177,7 @@ public:
             o = &prefabInstance(node, parent, ptr);
         } else {
             if (node.contains(kInstanceParametersKey))
-                fail(ptr + "/" + kInstanceParametersKey,
-                     "only a prefab instance takes parameters");
+                fail(ptr + "/" + kInstanceParametersKey, "only a prefab instance takes parameters");
             if (!node.contains("name") || !node["name"].is_string())
                 fail(ptr + "/name", "an object needs a \"name\" text");
             o = &engine_.createObject(node["name"].get<std::string>(), parent);

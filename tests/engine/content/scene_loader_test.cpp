@@ -386,12 +386,15 @@ TEST_F(SceneLoaderTest, PrefabParameterFaultsNameThePlace) {
     ASSERT_TRUE(play(json::parse(R"({"objects": [{"name": "Fine"}]})")));
     writePrefab("kits/part", json::parse(kTrayPart));
     writePrefab("kits/plain", json::parse(R"({"name": "Plain"})"));
-    writePrefab("kits/undeclared", json::parse(
-        R"({"parameters": {}, "name": "U", "children": [{"name": "${who}"}]})"));
-    writePrefab("kits/badmark", json::parse(
-        R"({"parameters": {"a": 1}, "name": "B", "children": [{"name": "x${a"}]})"));
-    writePrefab("kits/listspliced", json::parse(
-        R"({"parameters": {"a": [1]}, "name": "L", "children": [{"name": "x${a}"}]})"));
+    writePrefab(
+        "kits/undeclared",
+        json::parse(R"({"parameters": {}, "name": "U", "children": [{"name": "${who}"}]})"));
+    writePrefab(
+        "kits/badmark",
+        json::parse(R"({"parameters": {"a": 1}, "name": "B", "children": [{"name": "x${a"}]})"));
+    writePrefab(
+        "kits/listspliced",
+        json::parse(R"({"parameters": {"a": [1]}, "name": "L", "children": [{"name": "x${a}"}]})"));
     writePrefab("kits/badlist", json::parse(R"({"parameters": [1], "name": "B"})"));
     const std::string prefabs = (dir / "prefabs").string();
     struct Case {

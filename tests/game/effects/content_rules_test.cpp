@@ -175,7 +175,8 @@ TEST_F(ContentRulesTest, EveryShippedSceneAndPrefabKeepsTheEffectRules) {
         std::string name = fs::relative(file.path(), prefabs).replace_extension().generic_string();
         // A kit that needs values from its instance is checked in the scenes that use it.
         if (needsParameters(engine::readJsonFile(file.path()))) {
-            if (!used.count(name)) found.push_back("prefab " + name + ": needs parameters, and no scene uses it");
+            if (!used.count(name))
+                found.push_back("prefab " + name + ": needs parameters, and no scene uses it");
             continue;
         }
         SceneObject& made = host->content().instantiate(name);
@@ -239,7 +240,6 @@ TEST_F(ContentRulesTest, ASceneBreakingEachRuleIsCaught) {
                         "Broken /Puff: a burst that loops"}));
 }
 
-
 TEST_F(ContentRulesTest, EveryShippedSceneBuildsItsTrayButtonsAndJoystickFromTheKits) {
     Breaches found;
     int stages = 0;
@@ -253,7 +253,8 @@ TEST_F(ContentRulesTest, EveryShippedSceneBuildsItsTrayButtonsAndJoystickFromThe
             found.push_back(file.path().filename().string() + " " + b);
     }
     EXPECT_EQ(found, Breaches{});
-    EXPECT_EQ(stages, 9) << "five assembling scenes use the tray part, four work scenes the buttons";
+    EXPECT_EQ(stages, 9)
+        << "five assembling scenes use the tray part, four work scenes the buttons";
 }
 
 TEST_F(ContentRulesTest, ACopiedKitIsCaughtWhereverItSits) {
@@ -266,22 +267,26 @@ TEST_F(ContentRulesTest, ACopiedKitIsCaughtWhereverItSits) {
         Breaches expected;
     } cases[] = {
         {"a tray part copied under an instance's override",
-         json::parse(R"({"objects": [{"prefab": "assembling/canvas", "override": {"Grid": {"children": [
+         json::parse(
+             R"({"objects": [{"prefab": "assembling/canvas", "override": {"Grid": {"children": [
             {"prefab": "assembling/tray_part", "name": "Cab"},
             {"name": "Wheel", "components": [{"type": "PartsPlacerController"}]}]}}}]})"),
          {"/objects/0/override/Grid/children/1 (Wheel): a copy of assembling/tray_part"}},
         {"a forward button copied into a canvas",
-         {{"objects", {{{"name", "Canvas"}, {"children", {{{"name", "FowardButton"},
-                                                            {"components", {relay}}}}}}}}},
+         {{"objects",
+           {{{"name", "Canvas"},
+             {"children", {{{"name", "FowardButton"}, {"components", {relay}}}}}}}}},
          {"/objects/0/children/0 (FowardButton): a copy of drive/forward_button"}},
         {"a joystick laid out by hand in an instance's extra children",
-         json::parse(R"({"objects": [{"prefab": "drive/joystick_pad", "name": "JoyStick", "children": [
+         json::parse(
+             R"({"objects": [{"prefab": "drive/joystick_pad", "name": "JoyStick", "children": [
             {"name": "Up", "components": [{"type": "EventRelay", "onPress": [{"method": "RotateTruckPart1Up"}]}]},
             {"name": "Pad", "components": [{"type": "Image", "sprite": "common/joystick_pad"}]}]}]})"),
          {"/objects/0/children/0 (Up): a copy of drive/joystick arrows",
           "/objects/0/children/1 (Pad): a copy of drive/joystick_pad"}},
         {"the assembling manager written out",
-         json::parse(R"({"objects": [{"name": "AssemblingManager", "components": [{"type": "AssemblingManager"}]}]})"),
+         json::parse(
+             R"({"objects": [{"name": "AssemblingManager", "components": [{"type": "AssemblingManager"}]}]})"),
          {"/objects/0 (AssemblingManager): a copy of assembling/manager"}},
         {"instances with overrides are not copies",
          json::parse(R"({"objects": [{"prefab": "drive/backward_button", "with": {"manager": "/M"},
