@@ -4,13 +4,17 @@
 #include <malloc.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/game_host.h"
 #include "app/options.h"
 #include "app/scenario_host.h"
 #include "app/sdl_window.h"
+#include "engine/audio/audio.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_painter.h"
 
@@ -83,7 +87,18 @@ int main(int argc, char** argv) {
         fresh.emplace();
         options.host.data = fresh->path;
     }
-    app::GameHost host(options.host);
-    if (options.host.headless) return headless(host, options);
-    return app::runWindow(host, options.window);
+    std::optional<app::GameHost> host;
+    host.emplace(options.host);
+    if (options.host.headless) return headless(*host, options);
+    // Closing: the game host goes (its objects' last callbacks, the settings file closed), then
+    // the process ends at once; tearing down the GL driver, SDL and the audio device took some
+    // 30 to 70 ms after the last frame and kept nothing safe.
+    options.window.leaveToExit = true;
+    const int code = app::runWindow(*host, options.window);
+    engine::leaveAudioDeviceForExit(host->audio().backend());
+    host.reset();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

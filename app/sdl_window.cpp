@@ -194,8 +194,13 @@ int runWindow(GameHost& host, const WindowOptions& options) {
             // The last frame is not slept out: nothing follows it to pace.
             if (running) std::this_thread::sleep_until(now + period);
         }
+        log.info("last frame drawn after " + std::to_string(frame) + " frames");
         host.render().setPainter(nullptr);
         host.input().useSource<engine::ScriptedInput>();
+    }
+    if (options.leaveToExit) {
+        SDL_HideWindow(window);
+        return 0;
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

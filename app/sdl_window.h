@@ -17,6 +17,9 @@ struct WindowOptions {
     int screenshotFrames = 120;
     long maxFrames = 0;       ///< 0: until the window closes (a limit is for checking under Xvfb)
     bool fullscreen = false;  ///< start on the whole desktop (F11 toggles either way)
+    /// The renderer, the window and SDL are left for the process's end, which the caller brings
+    /// about as soon as the game host is gone: freeing what the GL driver holds only delays it.
+    bool leaveToExit = false;
 };
 
 /// What a run without --headless says when no window can be shown.
@@ -26,7 +29,8 @@ inline constexpr const char* kNoDisplay = "no display: run it on a desktop, or u
 /// is none (no X or Wayland display) or SDL could only fall back to a driver that draws nowhere.
 bool openDisplay();
 
-/// Runs the game in a window until it is closed or the game quits; returns the exit code.
+/// Runs the game in a window until it is closed or the game quits; returns the exit code. With
+/// leaveToExit the window is hidden, not destroyed, and SDL is not quit.
 int runWindow(GameHost& host, const WindowOptions& options);
 
 }  // namespace app

@@ -1,7 +1,8 @@
-// Loading a scene file grows in step with its objects: two shapes of scene (rows of ten objects,
-// each with a transform and a script referring to its neighbour; every object a root referring to
-// the one before by its place among namesakes) at several sizes, built and woken the way the
-// engine loads a scene. Big-O is reported over the sizes.
+// Loading a scene file grows in step with its objects, and so does tearing it down: two shapes of
+// scene (rows of ten objects, each with a transform and a script referring to its neighbour;
+// every object a root referring to the one before by its place among namesakes) at several
+// sizes, built and woken the way the engine loads a scene, and destroyed the way a scene change
+// destroys the leaving scene. Big-O is reported over the sizes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -90,6 +91,51 @@ void BM_LoadFlatScene(benchmark::State& state) {
     load(state, flatSceneOf(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LoadFlatScene)
+    ->RangeMultiplier(2)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The leaving scene destroyed by a change to an empty scene: every object disabled, destroyed and
+// freed, root by root.
+void tearDown(benchmark::State& state, const json& scene) {
+    engine::AssetCatalogue assets;
+    engine::SceneLoader loader(assets, "/nonexistent");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<engine::Engine>();
+        e->log().setEcho(false);
+        e->scenes().add("Big",
+                        [&](engine::Engine& en) { loader.buildScene(en, scene, "big.json"); });
+        e->scenes().add("Empty", [](engine::Engine&) {});
+        e->loadScene("Big");
+        e->runFrame();
+        e->loadScene("Empty");
+        state.ResumeTiming();
+        e->runFrame();
+        state.PauseTiming();
+        if (e->activeSceneName() != "Empty") state.SkipWithError("the scene did not change");
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_TearDownScene(benchmark::State& state) {
+    engine::registerType<Neighbour>();
+    tearDown(state, sceneOf(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TearDownScene)
+    ->RangeMultiplier(2)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_TearDownFlatScene(benchmark::State& state) {
+    engine::registerType<Neighbour>();
+    tearDown(state, flatSceneOf(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TearDownFlatScene)
     ->RangeMultiplier(2)
     ->Range(2500, 40000)
     ->Unit(benchmark::kMillisecond)

@@ -4,7 +4,9 @@
 // to its first drawn frame plus its shutdown. With --first-frame it also reads the program's
 // standard output and error and times the start to the first line saying "first frame drawn"
 // (both the game and bare_sdl_bench write it once the first frame is presented), which leaves
-// the shutdown out; the program's output is not shown then.
+// the shutdown out, and the shutdown: the time to exit from the line "last frame drawn" (the
+// game writes it as its frame loop ends), or from the first frame's line for a program that does
+// not write it; the program's output is not shown then.
 //
 //     start_bench [--runs N] [--first-frame] -- COMMAND [ARGS...]
 #include <sys/resource.h>
@@ -26,21 +28,24 @@ double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Reads the child's output to its end; the time of the first line holding the marker, or a
-// negative number when none did.
-double timeToMarker(int fd, Clock::time_point started) {
-    static constexpr const char* kMarker = "first frame drawn";
-    double at = -1;
+// Reads the child's output to its end; the times of the first line holding each marker, or a
+// negative number for a marker no line held.
+struct Marks {
+    double firstFrame = -1, lastFrame = -1;
+};
+Marks timeToMarkers(int fd, Clock::time_point started) {
+    Marks at;
     std::string pending;
     char buffer[4096];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-        if (at >= 0) continue;
+        if (at.lastFrame >= 0) continue;
         pending.append(buffer, static_cast<std::size_t>(n));
-        if (pending.find(kMarker) != std::string::npos) {
-            at = msSince(started);
-        } else if (const auto lineEnd = pending.rfind('\n'); lineEnd != std::string::npos) {
-            pending.erase(0, lineEnd + 1);  // whole lines without the marker are done with
-        }
+        if (at.firstFrame < 0 && pending.find("first frame drawn") != std::string::npos)
+            at.firstFrame = msSince(started);
+        if (at.lastFrame < 0 && pending.find("last frame drawn") != std::string::npos)
+            at.lastFrame = msSince(started);
+        if (const auto lineEnd = pending.rfind('\n'); lineEnd != std::string::npos)
+            pending.erase(0, lineEnd + 1);  // whole lines are done with
     }
     return at;
 }
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
                      "usage: start_bench [--runs N] [--first-frame] -- COMMAND [ARGS...]\n");
         return 2;
     }
-    std::vector<double> ms, toFrame;
+    std::vector<double> ms, toFrame, toExit, lastFrame;
     long peakKb = 0;
     for (int r = 0; r < runs; ++r) {
         int out[2] = {-1, -1};
@@ -91,8 +96,10 @@ int main(int argc, char** argv) {
         }
         if (firstFrame) {
             close(out[1]);
-            const double at = timeToMarker(out[0], started);
+            const Marks marks = timeToMarkers(out[0], started);
+            const double at = marks.firstFrame;
             close(out[0]);
+            if (marks.lastFrame >= 0) lastFrame.push_back(marks.lastFrame);
             if (at < 0) {
                 std::fprintf(stderr, "start_bench: %s never said \"first frame drawn\"\n",
                              argv[first]);
@@ -105,6 +112,9 @@ int main(int argc, char** argv) {
         rusage usage{};
         if (wait4(child, &status, 0, &usage) < 0) return 1;
         ms.push_back(msSince(started));
+        if (firstFrame)
+            toExit.push_back(ms.back() -
+                             (lastFrame.size() == ms.size() ? lastFrame.back() : toFrame.back()));
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "start_bench: %s failed (status %d)\n", argv[first], status);
             return 1;
@@ -113,6 +123,10 @@ int main(int argc, char** argv) {
     }
     std::printf("start: runs %d  peak resident %.1f MB\n", runs, peakKb / 1024.0);
     printTimes("to exit", ms);
-    if (firstFrame) printTimes("to first frame", toFrame);
+    if (firstFrame) {
+        printTimes("to first frame", toFrame);
+        printTimes(lastFrame.size() == ms.size() ? "last frame to exit" : "first frame to exit",
+                   toExit);
+    }
     return 0;
 }

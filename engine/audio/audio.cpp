@@ -46,7 +46,21 @@ class BackgroundOpenedBackend final : public AudioBackend {
 public:
     explicit BackgroundOpenedBackend(Engine& engine)
         : engine_(engine), opener_([this] { open(); }) {}
-    ~BackgroundOpenedBackend() override { settle(); }
+    ~BackgroundOpenedBackend() override {
+        if (!leavingForExit_) {
+            settle();
+            return;
+        }
+        // Only the answer is waited for: what the thread does after it (quitting SDL's audio
+        // after a failure) touches nothing of this object, and the process ends meanwhile.
+        std::unique_lock lock(mutex_);
+        answer_.wait(lock, [this] { return answered_; });
+        lock.unlock();
+        if (auto* mixer = dynamic_cast<SdlMixerBackend*>(backend_ ? backend_.get() : mixer_.get()))
+            mixer->leaveDeviceForExit();
+        if (opener_.joinable()) opener_.detach();
+    }
+    void leaveForExit() { leavingForExit_ = true; }
 
     const char* name() const override { return opened().name(); }
     void play(AudioSourceId source, const AudioClip& clip, bool loop, float volume) override {
@@ -99,6 +113,7 @@ private:
     std::string why_;
     std::thread opener_;
     mutable std::unique_ptr<AudioBackend> backend_;
+    bool leavingForExit_ = false;
 };
 
 }  // namespace
@@ -115,6 +130,13 @@ std::unique_ptr<AudioBackend> openAudioBackendInBackground(Engine& engine) {
 
 void settleAudioBackend(AudioBackend& backend) {
     if (auto* background = dynamic_cast<BackgroundOpenedBackend*>(&backend)) background->settle();
+}
+
+void leaveAudioDeviceForExit(AudioBackend& backend) {
+    if (auto* background = dynamic_cast<BackgroundOpenedBackend*>(&backend))
+        background->leaveForExit();
+    else if (auto* mixer = dynamic_cast<SdlMixerBackend*>(&backend))
+        mixer->leaveDeviceForExit();
 }
 
 void registerAudioTypes() {

@@ -47,6 +47,10 @@ std::unique_ptr<AudioBackend> openAudioBackendInBackground(Engine& engine);
 /// Waits until a backend from openAudioBackendInBackground is done with SDL's subsystems (before
 /// SDL_Quit); nothing for any other backend.
 void settleAudioBackend(AudioBackend& backend);
+/// For a process that ends as soon as the backend is gone: the backend, when it goes, stops its
+/// voices and frees its clips but waits neither for the device to close nor for a background
+/// opening to finish with SDL (only for its answer). Nothing for the null backend.
+void leaveAudioDeviceForExit(AudioBackend& backend);
 
 /// Registers AudioSource for content.
 void registerAudioTypes();

@@ -62,6 +62,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     if (music_) Mix_FreeMusic(music_);
     for (auto& [clip, c] : chunks_)
         Mix_FreeChunk(c.chunk);
+    if (leaveDeviceOpen_) return;  // halted above, so the audio thread mixes only silence
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

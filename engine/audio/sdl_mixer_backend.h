@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<SdlMixerBackend> openLeavingAudio(Log& log, std::string* error,
                                                              bool& quitAudio);
     ~SdlMixerBackend() override;
+    /// The process ends right after this backend goes: its voices stop and its clips are freed
+    /// as usual, but the device is left open for the process's end rather than closed, since
+    /// closing waits for SDL's audio thread to finish the period it is sleeping through.
+    void leaveDeviceForExit() { leaveDeviceOpen_ = true; }
     SdlMixerBackend(const SdlMixerBackend&) = delete;
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
 
@@ -49,6 +53,7 @@ public:
     int channelsPlaying() const;
 
 private:
+    bool leaveDeviceOpen_ = false;
     explicit SdlMixerBackend(Log& log);
 
     /// The channel of the music stream's voices (there is one stream).

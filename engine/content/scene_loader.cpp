@@ -91,6 +91,13 @@ std::string readContentFile(const fs::path& file) {
     std::error_code ec;
     if (fs::is_directory(file, ec))
         throw ContentError(file.string(), "", "is a folder, not a file");
+    // Refused before a byte is read: a file this large is no content of ours, and parsing it
+    // first would keep the game from its scene for seconds.
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxContentFileBytes)
+        throw ContentError(file.string(), "",
+                           "is " + std::to_string(size) + " bytes, more than the " +
+                               std::to_string(kMaxContentFileBytes) + " a content file may have");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string(), "", "cannot be read");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -98,58 +105,125 @@ std::string readContentFile(const fs::path& file) {
     return text;
 }
 
-json parseJsonText(std::string_view text, const std::string& file) {
-    // Where the parser is, as a JSON pointer, so that a fault inside a value names its place.
-    struct Level {
-        bool list = false;
-        std::size_t index = 0;  // lists: the element being read
-        bool keyed = false;     // objects: a key was read (it may be empty)
-        std::string key;
-    };
-    std::vector<Level> levels;
-    auto pointer = [&levels] {
+namespace {
+
+// Builds the document as the parser reads it, knowing where it is as a JSON pointer so that a
+// fault inside a value names its place. It refuses values nested deeper than kMaxJsonDepth and
+// lists of scene objects ("objects", "children") longer than a scene may hold, as they are met.
+// The work is proportional to the text (the parser's own callback interface rescans a list's
+// elements at the end of each of them).
+class TrackingSax : public json::json_sax_t {
+public:
+    explicit TrackingSax(const std::string& file) : file_(file) {}
+
+    json root;
+
+    std::string pointer() const {
         std::string p;
-        for (const Level& l : levels)
+        for (const Level& l : levels_)
             if (l.list)
                 p += "/" + std::to_string(l.index);
             else if (l.keyed)
                 p += "/" + escapePointer(l.key);
         return p;
-    };
-    auto finished = [&levels] {
-        if (!levels.empty() && levels.back().list) ++levels.back().index;
-    };
-    json::parser_callback_t track = [&](int depth, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-                if (depth >= static_cast<int>(kMaxJsonDepth))
-                    throw ContentError(
-                        file, pointer(),
-                        "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-                levels.push_back({event == json::parse_event_t::array_start, 0, false, {}});
-                break;
-            case json::parse_event_t::key:
-                levels.back().key = parsed.get<std::string>();
-                levels.back().keyed = true;
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                levels.pop_back();
-                finished();
-                break;
-            case json::parse_event_t::value:
-                finished();
-                break;
-        }
-        return true;
-    };
-    try {
-        return json::parse(text, track);
-    } catch (const json::exception& e) {
-        // Syntax errors (with line and column) and numbers beyond double range alike.
-        throw ContentError(file, pointer(), std::string("is not valid JSON: ") + e.what());
     }
+
+    bool null() override { return value(json(nullptr)); }
+    bool boolean(bool v) override { return value(json(v)); }
+    bool number_integer(number_integer_t v) override { return value(json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return value(json(v)); }
+    bool string(string_t& v) override { return value(json(std::move(v))); }
+    bool binary(binary_t& v) override { return value(json::binary(v)); }
+
+    bool start_object(std::size_t) override { return open(json::object(), false); }
+    bool start_array(std::size_t) override { return open(json::array(), true); }
+    bool key(string_t& k) override {
+        Level& l = levels_.back();
+        l.key = k;
+        l.keyed = true;
+        member_ = &(*stack_.back())[k];
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        // Syntax errors (with line and column) and numbers beyond double range alike.
+        throw ContentError(file_, pointer(), std::string("is not valid JSON: ") + e.what());
+    }
+
+private:
+    struct Level {
+        bool list = false;
+        std::size_t index = 0;  // lists: the element being read
+        bool keyed = false;     // objects: a key was read (it may be empty)
+        std::string key;
+        bool objectList = false;  // a list of scene objects
+    };
+
+    // Where the next value goes.
+    json* place() {
+        if (stack_.empty()) return &root;
+        json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(nullptr);
+            return &parent.back();
+        }
+        return member_;
+    }
+    void finished() {
+        if (!levels_.empty() && levels_.back().list) ++levels_.back().index;
+    }
+    bool value(json&& v) {
+        *place() = std::move(v);
+        finished();
+        return true;
+    }
+    bool open(json&& empty, bool list) {
+        if (stack_.size() >= kMaxJsonDepth)
+            throw ContentError(
+                file_, pointer(),
+                "values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        if (!list && !levels_.empty() && levels_.back().objectList &&
+            ++sceneObjects_ > kMaxSceneObjects)
+            throw ContentError(
+                file_, pointer(),
+                "more than " + std::to_string(kMaxSceneObjects) + " objects in one scene");
+        const bool objectList =
+            list && !levels_.empty() && !levels_.back().list &&
+            (levels_.back().key == "objects" || levels_.back().key == "children");
+        json* at = place();
+        *at = std::move(empty);
+        stack_.push_back(at);
+        levels_.push_back({list, 0, false, {}, objectList});
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        levels_.pop_back();
+        finished();
+        return true;
+    }
+
+    const std::string& file_;
+    std::vector<json*> stack_;  // the open objects and lists
+    std::vector<Level> levels_;
+    json* member_ = nullptr;  // the member of the innermost object the last key named
+    std::size_t sceneObjects_ = 0;
+};
+
+}  // namespace
+
+json parseJsonText(std::string_view text, const std::string& file) {
+    TrackingSax sax(file);
+    try {
+        json::sax_parse(text, &sax);
+    } catch (const json::exception& e) {
+        throw ContentError(file, sax.pointer(), std::string("is not valid JSON: ") + e.what());
+    }
+    return std::move(sax.root);
 }
 
 // One build: the objects of one file (and the prefabs it uses), their pending references.

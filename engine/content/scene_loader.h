@@ -28,6 +28,7 @@
 // name. Every fault is a ContentError naming the file, the JSON pointer and what was expected.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -84,14 +85,20 @@ private:
 inline constexpr std::size_t kMaxJsonDepth = 256;
 /// Objects nested in each other (children and prefab instances together).
 inline constexpr std::size_t kMaxObjectDepth = 64;
-/// Objects one scene file (with the prefabs it uses) may make.
+/// Objects one scene file (with the prefabs it uses) may make. A file that writes more is
+/// refused while it is being parsed, as soon as the list that passes the limit is read.
 inline constexpr std::size_t kMaxSceneObjects = 50'000;
+/// The largest content file read (the scenes are tens of kilobytes); a larger one is refused
+/// before it is read.
+inline constexpr std::uintmax_t kMaxContentFileBytes = 16u * 1024 * 1024;
 
-/// Reads a JSON file; a ContentError on a missing file, a syntax error (with line and column), a
-/// number beyond double range or values nested deeper than kMaxJsonDepth, with the JSON pointer
-/// of the place.
+/// Reads a JSON file; a ContentError on a missing file, one over kMaxContentFileBytes, a syntax
+/// error (with line and column), a number beyond double range, values nested deeper than
+/// kMaxJsonDepth or a list of more than kMaxSceneObjects objects, with the JSON pointer of the
+/// place.
 nlohmann::json readJsonFile(const std::filesystem::path& file);
-/// A content file's text; a ContentError when it is missing, a folder or unreadable.
+/// A content file's text; a ContentError when it is missing, a folder, unreadable or over
+/// kMaxContentFileBytes.
 std::string readContentFile(const std::filesystem::path& file);
 /// The same for text already in memory; `file` names it in messages.
 nlohmann::json parseJsonText(std::string_view text, const std::string& file);

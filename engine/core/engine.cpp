@@ -202,6 +202,14 @@ void Engine::teardown(SceneObject& o) {
 }
 
 void Engine::destroyNow(SceneObject& o) {
+    if (!destroyCallbacks(o)) return;
+    auto& siblings = o.siblings();
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &o; });
+    if (it != siblings.end()) siblings.erase(it);  // frees the object and its subtree
+}
+
+bool Engine::destroyCallbacks(SceneObject& o) {
     Ref<SceneObject> self(o);
     std::vector<Ref<SceneObject>> subtree;
     std::function<void(SceneObject&)> collect = [&](SceneObject& x) {
@@ -222,13 +230,10 @@ void Engine::destroyNow(SceneObject& o) {
                 Component& c = *x->components_[i];
                 if (c.awoken_) guard(c, "onDestroy", [&] { c.onDestroy(); });
             }
-    if (!self.valid()) return;
+    if (!self.valid()) return false;
     // Walk again: the callbacks may have added children or components that go too.
     teardown(o);
-    auto& siblings = o.siblings();
-    auto it =
-        std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &o; });
-    if (it != siblings.end()) siblings.erase(it);  // frees the object and its subtree
+    return true;
 }
 
 void Engine::destroyComponentNow(Component& c) {
@@ -243,15 +248,33 @@ void Engine::destroyComponentNow(Component& c) {
 }
 
 void Engine::destroyScene(Scene& scene) {
-    while (!scene.roots.empty()) {
-        SceneObject& root = *scene.roots.front();
-        destroyNow(root);
-        // destroyNow removes the root; if a callback moved it elsewhere, make sure it leaves.
-        if (!scene.roots.empty() && scene.roots.front().get() == &root) {
-            teardown(root);
-            scene.roots.erase(scene.roots.begin());
+    // Root by root, first to last (and any a callback adds on the way), as destroyNow would. A
+    // root that goes leaves an empty slot rather than being erased from the front, which moved
+    // every later root each time; walks and lookups skip empty slots, and they are swept once.
+    std::size_t i = 0;
+    while (i < scene.roots.size()) {
+        SceneObject* root = scene.roots[i].get();
+        if (!root) {
+            ++i;
+            continue;
         }
+        if (destroyCallbacks(*root)) {
+            if (scene.roots[i].get() == root) {
+                scene.roots[i].reset();  // frees the object and its subtree
+                ++i;
+                continue;
+            }
+            // A callback moved it (under another object, into the survivors, elsewhere among
+            // the roots): it leaves from there.
+            auto& siblings = root->siblings();
+            auto it = std::find_if(siblings.begin(), siblings.end(),
+                                   [&](auto& p) { return p.get() == root; });
+            if (it != siblings.end()) siblings.erase(it);
+        }
+        // The object is gone from this slot, and what came after it may have moved into it:
+        // the slot is looked at again.
     }
+    std::erase_if(scene.roots, [](const auto& p) { return !p; });
 }
 
 void Engine::flushDestroyed() {
@@ -280,16 +303,40 @@ void Engine::compactRegistry() {
 
 std::vector<SceneObject*> Engine::roots() const {
     std::vector<SceneObject*> out;
+    out.reserve(active_->roots.size() + survivors_.roots.size());
     for (auto& r : active_->roots)
-        out.push_back(r.get());
+        if (r) out.push_back(r.get());
     for (auto& r : survivors_.roots)
-        out.push_back(r.get());
+        if (r) out.push_back(r.get());
     return out;
 }
 
 SceneObject* Engine::find(std::string_view path) const {
-    const std::vector<SceneObject*> all = roots();
-    return object_path::find(path, {&all}, object_path::Destroyed::Skip);
+    // As object_path::find over roots(), without copying the roots.
+    using object_path::Destroyed;
+    std::size_t pos = 0;
+    while (pos < path.size() && path[pos] == '/')
+        ++pos;
+    if (pos >= path.size()) return nullptr;
+    std::size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    const object_path::Step first = object_path::parseStep(path.substr(pos, end - pos));
+    // Namesakes are counted over the active scene's roots and the survivors' as one list.
+    SceneObject* root = nullptr;
+    std::size_t seen = 0;
+    for (const Scene* scene : {static_cast<const Scene*>(active_.get()), &survivors_}) {
+        for (const auto& p : scene->roots) {
+            SceneObject* o = p.get();
+            if (!o || o->destroyMarked_ || o->name() != first.name) continue;
+            if (seen++ == first.nth) {
+                root = o;
+                break;
+            }
+        }
+        if (root) break;
+    }
+    if (!root || end >= path.size()) return root;
+    return object_path::walk(root, path.substr(end + 1), Destroyed::Skip);
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {

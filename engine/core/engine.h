@@ -142,6 +142,9 @@ private:
     void deliverDisable(Component& c);
     void refreshActivation(SceneObject& object, bool parentActive);
     void destroyNow(SceneObject& object);
+    /// destroyNow up to freeing the object: disables, onDestroy callbacks, modules told. False
+    /// when a callback destroyed the object meanwhile.
+    bool destroyCallbacks(SceneObject& object);
     void destroyComponentNow(Component& c);
     void teardown(SceneObject& object);
     void removeFromRegistry(Component& c);
@@ -195,10 +198,11 @@ void Engine::forEachObject(F&& visit, bool includeInactive) const {
     WalkStack borrowed(*this);
     std::vector<SceneObject*>& stack = borrowed.stack;
     stack.reserve(active_->roots.size() + survivors_.roots.size() + 16);
+    // A scene being torn down has empty slots where its first roots were.
     for (auto it = survivors_.roots.rbegin(); it != survivors_.roots.rend(); ++it)
-        stack.push_back(it->get());
+        if (*it) stack.push_back(it->get());
     for (auto it = active_->roots.rbegin(); it != active_->roots.rend(); ++it)
-        stack.push_back(it->get());
+        if (*it) stack.push_back(it->get());
     while (!stack.empty()) {
         SceneObject& o = *stack.back();
         stack.pop_back();

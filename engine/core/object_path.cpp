@@ -33,6 +33,17 @@ SceneObject* pick(const std::vector<SceneObject*>& level, Step step, Destroyed d
     return nullptr;
 }
 
+SceneObject* pickChild(const SceneObject& parent, Step step, Destroyed destroyed) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0, n = parent.childCount(); i < n; ++i) {
+        SceneObject& o = parent.child(i);
+        if (destroyed == Destroyed::Skip && o.markedForDestroy()) continue;
+        if (o.name() != step.name) continue;
+        if (seen++ == step.nth) return &o;
+    }
+    return nullptr;
+}
+
 SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed,
                   const SceneObject* top, const ChildPicker& pickChild) {
     SceneObject* at = from;
@@ -45,7 +56,7 @@ SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed,
             at = at == top ? nullptr : at->parent();
         else if (!seg.empty() && seg != ".")
             at = pickChild ? pickChild(*at, parseStep(seg))
-                           : pick(at->children(), parseStep(seg), destroyed);
+                           : object_path::pickChild(*at, parseStep(seg), destroyed);
         pos = end + 1;
     }
     return at;

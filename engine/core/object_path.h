@@ -31,6 +31,8 @@ enum class Destroyed { Skip, Include };
 
 /// The step's object among `level`, or null.
 SceneObject* pick(const std::vector<SceneObject*>& level, Step step, Destroyed destroyed);
+/// The same among an object's children, with no copy of them.
+SceneObject* pickChild(const SceneObject& parent, Step step, Destroyed destroyed);
 
 /// How a walk finds a step's object among an object's children, when not by scanning them (the
 /// scene loader looks names up in an index, so resolving a large file stays linear).

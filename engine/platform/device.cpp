@@ -106,7 +106,14 @@ bool Device::openLink(std::string_view link) {
 
 Reachability Device::reachability() const {
     if (forced_) return *forced_;
-    return probe_ ? probe_->probe() : Reachability::None;
+    if (!probe_) return Reachability::None;
+    const double now = engine().clock().unscaledTime();
+    if (!probed_ || now - probedAt_ >= kProbeInterval - Clock::kEpsilon || now < probedAt_) {
+        probedValue_ = probe_->probe();
+        probedAt_ = now;
+        probed_ = true;
+    }
+    return probedValue_;
 }
 
 void Device::readInput() {

@@ -68,9 +68,17 @@ public:
     bool linkAllowed(std::string_view link) const;
 
     /// The forced value when one is set (--offline, tests, scenarios), else what the probe finds.
+    /// The probe is asked at most once a second of real (unscaled) time, however often this is
+    /// called: asking the system opens a socket each time, too much for every frame.
     Reachability reachability() const;
-    /// Forces what reachability() reports; nothing returns to probing.
-    void setReachabilityOverride(std::optional<Reachability> forced) { forced_ = forced; }
+    /// Seconds of unscaled time for which a probe's answer stands.
+    static constexpr double kProbeInterval = 1.0;
+    /// Forces what reachability() reports; nothing returns to probing. Clearing it asks the
+    /// probe afresh on the next call.
+    void setReachabilityOverride(std::optional<Reachability> forced) {
+        forced_ = forced;
+        probed_ = false;
+    }
     std::optional<Reachability> reachabilityOverride() const { return forced_; }
 
     /// Keep the screen from sleeping while the app runs (the window applies it). Default off.
@@ -99,6 +107,9 @@ private:
     std::unique_ptr<LinkOpener> opener_;
     std::unique_ptr<NetworkProbe> probe_;
     std::optional<Reachability> forced_;
+    mutable bool probed_ = false;  // whether probedValue_ holds an answer of the probe
+    mutable Reachability probedValue_ = Reachability::None;
+    mutable double probedAt_ = 0;  // unscaled time of that answer
     bool keepAwake_ = false;
     bool quit_ = false;
     bool multiTouch_ = true;

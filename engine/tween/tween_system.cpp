@@ -46,7 +46,7 @@ struct TweenExtra {
 struct TweenSystem::Tween {
     std::uint64_t id = 0;
     Ref<SceneObject> object;
-    const SceneObject* raw = nullptr;  // the object's address, for the per-object count
+    const SceneObject* raw = nullptr;  // the object's address, for the per-object index
     TweenKind kind = TweenKind::Move;
     Family family = Family::Keyword;
     LoopMode loop = LoopMode::None;
@@ -98,7 +98,7 @@ TweenSystem::Tween& TweenSystem::add(SceneObject& o, TweenKind kind, std::string
     }
     t.extra = std::make_unique<TweenExtra>();
     ++live_;
-    ++liveByObject_[&o];
+    liveByObject_[&o].push_back(t.id);
     auto& list = advancing_ ? pending_ : tweens_;
     list.push_back(std::move(t));
     return list.back();
@@ -109,15 +109,29 @@ void TweenSystem::kill(Tween& t) {
     t.dead = true;
     --live_;
     auto it = liveByObject_.find(t.raw);
-    if (it != liveByObject_.end() && --it->second <= 0) liveByObject_.erase(it);
+    if (it == liveByObject_.end()) return;
+    std::erase(it->second, t.id);
+    if (it->second.empty()) liveByObject_.erase(it);
+}
+
+const TweenSystem::Tween* TweenSystem::byId(std::uint64_t id) const {
+    // Both lists are in request order, so ascending ids, and every pending tween is newer.
+    for (const auto* list : {&tweens_, &pending_}) {
+        auto it = std::lower_bound(list->begin(), list->end(), id,
+                                   [](const Tween& t, std::uint64_t want) { return t.id < want; });
+        if (it != list->end() && it->id == id) return &*it;
+    }
+    return nullptr;
 }
 
 template <class F>
 void TweenSystem::forEachLive(const SceneObject& o, F&& f) {
-    if (liveByObject_.find(&o) == liveByObject_.end()) return;
-    for (auto* list : {&tweens_, &pending_})
-        for (Tween& t : *list)
-            if (!t.dead && t.raw == &o) f(t);
+    auto found = liveByObject_.find(&o);
+    if (found == liveByObject_.end()) return;
+    // A copy: what f does may end tweens (and so change the index) or start new ones.
+    const std::vector<std::uint64_t> ids = found->second;
+    for (std::uint64_t id : ids)
+        if (Tween* t = byId(id); t && !t->dead && t->raw == &o) f(*t);
 }
 
 TweenSystem::Tween* TweenSystem::findLive(const SceneObject& o, TweenKind kind) {
@@ -147,25 +161,23 @@ void TweenSystem::cancelAll(SceneObject& o) {
 }
 
 bool TweenSystem::isTweening(const SceneObject& o, std::optional<TweenKind> kind) const {
-    if (liveByObject_.find(&o) == liveByObject_.end()) return false;
-    for (const auto* list : {&tweens_, &pending_})
-        for (const Tween& t : *list)
-            if (!t.dead && t.raw == &o && t.family == Family::Keyword && (!kind || t.kind == *kind))
-                return true;
+    auto found = liveByObject_.find(&o);
+    if (found == liveByObject_.end()) return false;
+    for (std::uint64_t id : found->second) {
+        const Tween* t = byId(id);
+        if (t && !t->dead && t->family == Family::Keyword && (!kind || t->kind == *kind))
+            return true;
+    }
     return false;
 }
 
 void TweenSystem::stop(TweenHandle h) {
-    for (auto* list : {&tweens_, &pending_})
-        for (Tween& t : *list)
-            if (t.id == h.id) kill(t);
+    if (Tween* t = byId(h.id)) kill(*t);
 }
 
 bool TweenSystem::isRunning(TweenHandle h) const {
-    for (const auto* list : {&tweens_, &pending_})
-        for (const Tween& t : *list)
-            if (t.id == h.id) return !t.dead;
-    return false;
+    const Tween* t = byId(h.id);
+    return t && !t->dead;
 }
 
 void TweenSystem::objectDestroyed(SceneObject& o) {

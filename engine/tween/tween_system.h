@@ -190,6 +190,11 @@ private:
     Tween& add(SceneObject& object, TweenKind kind, std::string_view ease, float time, float delay);
     TweenHandle keyword(SceneObject& object, TweenKind kind, const TweenArgs& args);
     Tween* findLive(const SceneObject& object, TweenKind kind);
+    /// The tween of that id still in the lists (dead or not), or null.
+    const Tween* byId(std::uint64_t id) const;
+    Tween* byId(std::uint64_t id) {
+        return const_cast<Tween*>(static_cast<const TweenSystem&>(*this).byId(id));
+    }
     void kill(Tween& t);
     template <class F>
     void forEachLive(const SceneObject& object, F&& f);
@@ -204,7 +209,9 @@ private:
 
     std::vector<Tween> tweens_;   // in request order; the newest writes last
     std::vector<Tween> pending_;  // requested while tweens advance; they join afterwards
-    std::unordered_map<const SceneObject*, int> liveByObject_;
+    // The ids of each object's live tweens, oldest first: a request about one object looks at
+    // its own tweens, not at every tween running.
+    std::unordered_map<const SceneObject*, std::vector<std::uint64_t>> liveByObject_;
     std::size_t live_ = 0;
     std::uint64_t nextId_ = 1;
     bool advancing_ = false;

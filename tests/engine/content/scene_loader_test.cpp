@@ -513,6 +513,59 @@ TEST_F(SceneLoaderTest, NestingAndSizeHaveLimits) {
               std::string::npos);
 }
 
+// A file writing more objects than a scene may hold is refused while it is read: each of these
+// is broken at its very end, so an error about the number of objects, not about the JSON, shows
+// that the refusal came before the whole file was parsed. A file larger than any content is
+// refused before it is read at all, though it is a valid scene.
+TEST_F(SceneLoaderTest, OversizeFilesAreRefusedBeforeTheyAreParsed) {
+    const fs::path f = dir / "huge.json";
+    auto build = [&]() -> std::string {
+        try {
+            loader->buildScene(e, f);
+        } catch (const ContentError& err) {
+            return err.what();
+        }
+        return "built";
+    };
+    auto objects = [](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += R"({"name": "A"},)";
+        return out;
+    };
+    struct Case {
+        std::string text;
+        std::string expected;  // after "<file>: "
+    };
+    const std::vector<Case> cases = {
+        {R"({"objects": [)" + objects(kMaxSceneObjects + 1) + "!",
+         "/objects/50000: more than 50000 objects in one scene"},
+        {R"({"objects": [{"name": "Row", "children": [)" + objects(kMaxSceneObjects) + "!",
+         "/objects/0/children/49999: more than 50000 objects in one scene"},
+        // At the limit, the fault in the JSON is what is reported.
+        {R"({"objects": [)" + objects(kMaxSceneObjects) + "!",
+         "/objects/50000: is not valid JSON: "},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(f, std::ios::trunc) << c.text;
+        const std::string message = build();
+        EXPECT_EQ(message.rfind(f.string() + ": " + c.expected, 0), 0u) << message;
+        EXPECT_EQ(e.find("/A"), nullptr);
+    }
+
+    std::string padded = R"({"objects": [{"name": "A"}]})";
+    padded.resize(kMaxContentFileBytes + 1, ' ');
+    std::ofstream(f, std::ios::trunc) << padded;
+    EXPECT_EQ(build(), f.string() + ": /: is " + std::to_string(kMaxContentFileBytes + 1) +
+                           " bytes, more than the " + std::to_string(kMaxContentFileBytes) +
+                           " a content file may have");
+    // Just under the limit it is read.
+    padded.resize(kMaxContentFileBytes, ' ');
+    std::ofstream(f, std::ios::trunc) << padded;
+    EXPECT_EQ(build(), "built");
+    fs::remove(f);
+}
+
 TEST(JsonValueTest, MessagesShowAShortFormOfAnyValue) {
     json deep = json::array();
     json* at = &deep;

@@ -72,6 +72,56 @@ TEST_F(SceneTest, ASceneChangeTakesEffectAfterTheFrame) {
     EXPECT_NE(e.find("/Sound"), nullptr) << "the survivor stays";
 }
 
+// Looks around as its object goes: which roots a lookup by path and a walk still find, and
+// whether a reference to the first root still holds.
+class Onlooker : public Script {
+public:
+    static inline std::vector<std::string>* seen = nullptr;
+    Ref<SceneObject> first;
+
+protected:
+    void onDestroy() override {
+        std::string s = object().name() + " sees";
+        for (const char* path : {"/A", "/B", "/C", "/D"})
+            if (engine().find(path)) s += std::string(" ") + (path + 1);
+        int walked = 0;
+        engine().forEachObject([&](SceneObject&) { ++walked; }, true);
+        s += " walks " + std::to_string(walked);
+        s += first ? " first held" : " first gone";
+        seen->push_back(s);
+    }
+};
+
+// The leaving scene goes root by root, first to last: each root's objects are all disabled,
+// then all destroyed, before the next root's; what a callback adds or moves on the way goes too.
+TEST_F(SceneTest, TheLeavingSceneGoesRootByRootInOrder) {
+    std::vector<std::string> seen;
+    Onlooker::seen = &seen;
+    e.scenes().add("Roots", [](Engine& en) {
+        SceneObject& a = en.createObject("A");
+        addRecorder(a, "a");
+        SceneObject& b = en.createObject("B");
+        addRecorder(b, "b");
+        addRecorder(en.createObject("B1", &b), "b1");
+        addRecorder(en.createObject("C"), "c").object().add<Onlooker>().first = &a;
+        addRecorder(en.createObject("D"), "d").object().add<Onlooker>().first = &a;
+    });
+    e.loadScene("Roots");
+    e.runFrame();
+    journal.take();
+    e.loadScene("Play");
+    e.runFrame();
+    EXPECT_EQ(journal.takeWithoutFrames(),
+              (Lines{"a:disable", "a:destroy", "b:disable", "b1:disable", "b:destroy", "b1:destroy",
+                     "c:disable", "c:destroy", "d:disable", "d:destroy", "play:awake",
+                     "play:enable", "play:start"}));
+    // The new scene is not the active one yet while the old one goes.
+    EXPECT_EQ(seen, (Lines{"C sees C D walks 2 first gone", "D sees D walks 1 first gone"}));
+    EXPECT_EQ(e.find("/C"), nullptr);
+    EXPECT_NE(e.find("/PlayThing"), nullptr);
+    Onlooker::seen = nullptr;
+}
+
 TEST_F(SceneTest, SurvivorsKeepTheirStateCallsAndSequencesWhileTheLeavingSceneLosesTheirs) {
     e.loadScene("Menu");
     e.runFrame();

@@ -143,6 +143,57 @@ TEST_F(DeviceFixture, AForcedReachabilityWinsOverTheProbe) {
     EXPECT_EQ(device->reachability(), Reachability::Carrier);
 }
 
+// Counts how often it is asked; the network it reports can be changed.
+class CountingProbe : public NetworkProbe {
+public:
+    Reachability value = Reachability::Local;
+    int asked = 0;
+    Reachability probe() override {
+        ++asked;
+        return value;
+    }
+};
+
+TEST(PlatformDevice, TheNetworkIsAskedAtMostOnceASecondAndChangesShowWithinOne) {
+    Engine e;
+    e.log().setEcho(false);
+    auto owned = std::make_unique<CountingProbe>();
+    CountingProbe& probe = *owned;
+    Device& d = e.addModule<Device>(DeviceConfig{}, nullptr, std::move(owned));
+    // Paused play (the settings panel) stops scaled time, not the network's clock.
+    for (float scale : {1.0f, 0.0f}) {
+        SCOPED_TRACE(scale);
+        e.clock().setTimeScale(scale);
+        probe.asked = 0;
+        probe.value = Reachability::Local;
+        d.setReachabilityOverride(std::nullopt);  // starts afresh
+        int framesToNotice = -1;
+        // Three seconds at 60 frames a second, the game asking three times a frame; the network
+        // drops after half a second.
+        for (int frame = 1; frame <= 180; ++frame) {
+            e.runFrame();
+            if (frame == 30) probe.value = Reachability::None;
+            for (int i = 0; i < 3; ++i) {
+                const Reachability seen = d.reachability();
+                if (frame >= 30 && framesToNotice < 0 && seen == Reachability::None)
+                    framesToNotice = frame - 30;
+            }
+        }
+        EXPECT_GE(probe.asked, 3);
+        EXPECT_LE(probe.asked, 4);
+        ASSERT_GE(framesToNotice, 0) << "the dropped network was never noticed";
+        EXPECT_LE(framesToNotice, 60);
+    }
+    // A forced value does not ask at all.
+    probe.asked = 0;
+    d.setReachabilityOverride(Reachability::Carrier);
+    for (int frame = 0; frame < 120; ++frame) {
+        e.runFrame();
+        EXPECT_EQ(d.reachability(), Reachability::Carrier);
+    }
+    EXPECT_EQ(probe.asked, 0);
+}
+
 TEST(PlatformDevice, ReachabilityNamesReadBack) {
     for (Reachability r : {Reachability::None, Reachability::Carrier, Reachability::Local})
         EXPECT_EQ(reachabilityFromName(reachabilityName(r)), r);
