@@ -14,6 +14,9 @@ for option in "$@"; do
   case "$option" in
     --with-display) packages+=(xvfb xauth xdotool sqlite3) ;;
     --with-fuzz) packages+=(clang libclang-rt-14-dev) ;;  # the fuzz preset: libFuzzer
+    # The web preset: emscripten and its JavaScript optimiser, the source packages' tools, and
+    # the build machine's SQLite amalgamation step (tclsh).
+    --with-web) packages+=(emscripten node-acorn dpkg-dev tcl python3) ;;
   esac
 done
 
