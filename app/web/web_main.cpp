@@ -32,6 +32,8 @@
 #include "engine/render/sdl_painter.h"
 #include "game/register_game.h"
 
+extern "C" void truckyard_keep_audio_helpers();  // library.js
+
 namespace {
 
 constexpr const char* kAssets = "/assets";
@@ -179,7 +181,8 @@ int runGame() {
     g->source = &host.input().useSource<app::SdlInputSource>(*g->card);
     makeProbe();
     g->last = emscripten_get_now();
-    emscripten_set_main_loop_arg(gameFrame, g, 0, 1);
+    // main() returns and the page goes on: the browser calls a frame per animation frame.
+    emscripten_set_main_loop_arg(gameFrame, g, 0, 0);
     return 0;
 }
 
@@ -259,6 +262,7 @@ EMSCRIPTEN_KEEPALIVE int ty_frame_count() {
 
 // The first touch, click or key: called from inside the browser's handler of it.
 EMSCRIPTEN_KEEPALIVE void ty_user_gesture() {
+    truckyard_keep_audio_helpers();
     engine::openGestureAudio();
 }
 
