@@ -269,6 +269,10 @@ EMSCRIPTEN_KEEPALIVE void ty_user_gesture() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    // The page's only pause is between a scenario's slices (Breather). SDL would otherwise hand
+    // the browser control in the middle of every present, leaving a frame half run while input
+    // and the test hooks call in.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     app::Options options;
     try {
         options = app::parseOptions(argc, argv);
