@@ -88,13 +88,13 @@ public:
             if (!(now[i] == last_[i])) changed = true;
             last_[i] = now[i];
         }
-        if (changed && seen_) EM_ASM({ if (Module.truckyardFlush) Module.truckyardFlush(); });
-        seen_ = true;
+        // The first frame writes back what the start did (a fresh store, a damaged one set
+        // aside), every later one what it changed.
+        if (changed) EM_ASM({ if (Module.truckyardFlush) Module.truckyardFlush(); });
     }
 
 private:
     Stamp last_[3];
-    bool seen_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
