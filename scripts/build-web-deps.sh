@@ -45,7 +45,7 @@ version_of() { apt-cache showsrc "$1" | awk '/^Version:/ { print $2; exit }'; }
 
 ensure_sources
 # Raised whenever the way a library is built below changes.
-recipe=1
+recipe=2
 key=$( { for p in "${packages[@]}"; do echo "$p $(version_of "$p")"; done
          echo "recipe $recipe"; emcc --version | head -1; } | sha256sum | cut -c1-16)
 if [[ ${1:-} != --force && -f $prefix/.key && $(cat "$prefix/.key") == "$key" ]]; then
@@ -166,13 +166,35 @@ fi
 cmake_build box2d "$(srcdir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
   -DBOX2D_BUILD_DOCS=OFF
 
-# Bullet: only the libraries the engine links.
-cmake_build bullet "$(srcdir bullet)" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
-  -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_BULLET3=OFF \
-  -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON \
-  -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_SOFTBODY=OFF
-# Its pkg-config file names the soft-body library too, which the engine does not use.
-sed -i 's/-lBulletSoftBody //' "$prefix/lib/pkgconfig/bullet.pc"
+# Bullet: only the libraries the engine links (linear maths, collision, dynamics), built and
+# installed by hand: its install rule wants every library of the package.
+if ! done_already bullet; then
+  d=$(srcdir bullet)
+  log "building bullet"
+  emcmake cmake -S "$d" -B "$work/bullet" "${common[@]}" -DBUILD_BULLET2_DEMOS=OFF \
+    -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
+    -DBUILD_BULLET3=OFF -DBUILD_PYBULLET=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF \
+    >"$work/bullet.log" 2>&1 || { tail -30 "$work/bullet.log"; exit 1; }
+  cmake --build "$work/bullet" -j "$jobs" --target LinearMath BulletCollision BulletDynamics \
+    >>"$work/bullet.log" 2>&1 || { tail -30 "$work/bullet.log"; exit 1; }
+  for lib in LinearMath BulletCollision BulletDynamics; do
+    cp "$(find "$work/bullet" -name "lib$lib.a" | head -1)" "$prefix/lib/"
+  done
+  mkdir -p "$prefix/include/bullet"
+  (cd "$d/src" && find LinearMath BulletCollision BulletDynamics btBulletCollisionCommon.h \
+    btBulletDynamicsCommon.h -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+  cat >"$prefix/lib/pkgconfig/bullet.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: bullet
+Description: Bullet's collision and dynamics for the web build
+Version: $(version_of bullet | sed 's/+.*//')
+Libs: -L\${libdir} -lBulletDynamics -lBulletCollision -lLinearMath
+Cflags: -I\${includedir}/bullet
+EOF
+  finished bullet
+fi
 
 # SDL2 without threads (a plain server cannot give the page the isolation pthreads need).
 cmake_build sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
