@@ -16,7 +16,12 @@
 #include "engine/physics/physics_3d.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform/ad_network.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/audio/gesture_opened_backend.h"
+#include "engine/platform/browser_device.h"
+#else
 #include "engine/platform/desktop_device.h"
+#endif
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/simulated_ad_network.h"
@@ -113,7 +118,11 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     if (options_.headless)
         backend = std::make_unique<engine::NullAudioBackend>(engine_.clock());
     else
+#ifdef __EMSCRIPTEN__
+        backend = engine::openAudioBackendOnGesture(engine_);
+#else
         backend = engine::openAudioBackendInBackground(engine_);
+#endif
     // Content comes first: its build settings configure the device and the advertising network.
     content_ = &engine_.addModule<engine::Content>(options_.assets);
     content_->assets().setClipLoader([](const fs::path& file, const std::string& name) {
@@ -126,9 +135,15 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
     if (options_.headless)
         opener = std::make_unique<LoggingLinkOpener>(log);
     else
+#ifdef __EMSCRIPTEN__
+        opener = std::make_unique<engine::BrowserLinkOpener>();
+    using NetworkProbe = engine::BrowserNetworkProbe;
+#else
         opener = std::make_unique<engine::XdgLinkOpener>();
+    using NetworkProbe = engine::InterfaceNetworkProbe;
+#endif
     device_ = &engine_.addModule<engine::Device>(deviceConfig, std::move(opener),
-                                                 std::make_unique<engine::InterfaceNetworkProbe>());
+                                                 std::make_unique<NetworkProbe>());
     if (options_.offline) device_->setReachabilityOverride(engine::Reachability::None);
 
     // A data folder named on the command line is made when missing, as the default one is: its

@@ -15,6 +15,9 @@ for option in "$@"; do
     --with-display) packages+=(xvfb xauth xdotool sqlite3) ;;
     --with-fuzz) packages+=(clang libclang-rt-14-dev) ;;  # the fuzz preset: libFuzzer
     --with-format) packages+=(clang-format) ;;  # scripts/check-format.sh
+    # The web preset: emscripten and its JavaScript optimiser, the source packages' tools, and
+    # the build machine's SQLite amalgamation step (tclsh).
+    --with-web) packages+=(emscripten node-acorn dpkg-dev tcl python3) ;;
   esac
 done
 

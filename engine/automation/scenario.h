@@ -139,6 +139,14 @@ public:
     /// Parses and runs; a syntax error is Malformed with its line number.
     Result runSource(const std::string& source);
 
+    /// Checks one line (an expectation) against the game as it is now, without launching it or
+    /// running a frame: "" when it holds, else what was expected and found, or why the line is
+    /// malformed. For a game driven from outside the runner (a page's test hooks).
+    std::string check(const std::string& line);
+    /// The object a reference names in the game now (as `tap OBJ` would find it), or null with
+    /// the reason in `why`.
+    SceneObject* find(const std::string& objectRef, std::string& why);
+
 private:
     std::unique_ptr<scenario::Run> run_;
     bool launched_ = false;

@@ -2,6 +2,8 @@
 // `build`, then calls each line's handler from the verb table.
 #include "engine/automation/scenario_run.h"
 
+#include <sstream>
+
 namespace engine {
 
 namespace scenario {
@@ -65,6 +67,60 @@ ScenarioRunner::Result ScenarioRunner::run(const std::vector<ScenarioCommand>& c
         launched_ = true;
     }
     return Passed;
+}
+
+std::string ScenarioRunner::check(const std::string& line) {
+    std::vector<ScenarioCommand> commands;
+    try {
+        commands = parseScenario(line);
+    } catch (const ScenarioSyntaxError& e) {
+        return "malformed: " + e.message;
+    }
+    if (commands.size() != 1) return "malformed: one command expected";
+    const ScenarioCommand& c = commands.front();
+    const scenario::Verb* verb = scenario::findVerb(c.verb);
+    if (!verb) return "malformed: unknown command '" + c.verb + "'";
+    scenario::Run& r = *run_;
+    std::ostringstream out;
+    scenario::Run probe(r.host, out, r.game);
+    probe.current = &c;
+    try {
+        verb->run(probe, c);
+    } catch (const scenario::Stop&) {
+        // "line 1: TEXT\n  expected: X\n  found: Y": the lines after the first.
+        std::string text = out.str();
+        const auto first = text.find('\n');
+        text = first == std::string::npos ? text : text.substr(first + 1);
+        std::string joined;
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);) {
+            const auto start = l.find_first_not_of(' ');
+            if (start == std::string::npos) continue;
+            if (!joined.empty()) joined += "; ";
+            joined += l.substr(start);
+        }
+        return joined.empty() ? "failed" : joined;
+    } catch (const std::exception& ex) {
+        return std::string("error: ") + ex.what();
+    }
+    return {};
+}
+
+SceneObject* ScenarioRunner::find(const std::string& objectRef, std::string& why) {
+    std::vector<ScenarioCommand> commands;
+    try {
+        commands = parseScenario("tap " + objectRef);
+    } catch (const ScenarioSyntaxError& e) {
+        why = e.message;
+        return nullptr;
+    }
+    if (commands.size() != 1 || commands.front().objects.empty()) {
+        why = "not an object reference";
+        return nullptr;
+    }
+    std::ostringstream out;
+    scenario::Run probe(run_->host, out, run_->game);
+    return probe.resolve(commands.front().objects.front(), why);
 }
 
 }  // namespace engine

@@ -20,7 +20,9 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
 void SimulatedAdNetwork::attach(AdEventSink& sink, const Clock& clock) {
     sink_ = &sink;
     clock_ = &clock;
+#ifndef TRUCKYARD_SINGLE_THREAD
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+#endif
 }
 
 double SimulatedAdNetwork::now() const {
@@ -251,6 +253,16 @@ void SimulatedAdNetwork::frame() {
     }
     // Asked here, on the main thread, and only when something is due.
     const Reachability reach = reachability_ ? reachability_() : Reachability::Local;
+#ifdef TRUCKYARD_SINGLE_THREAD
+    // Built without threads: what is due is raised here, as the worker would have.
+    std::vector<Outgoing> out;
+    {
+        std::lock_guard lock(mutex_);
+        process(t, reach, out);
+    }
+    deliver(out);
+    return;
+#endif
     std::unique_lock lock(mutex_);
     syncNow_ = t;
     syncReach_ = reach;
@@ -268,15 +280,19 @@ void SimulatedAdNetwork::run() {
         std::vector<Outgoing> out;
         process(syncNow_, syncReach_, out);
         lock.unlock();
-        for (Outgoing& o : out) {
-            if (o.init)
-                sink_->initialized(o.request);
-            else
-                sink_->raise(o.ad, std::move(o.args));
-        }
+        deliver(out);
         lock.lock();
         syncDone_ = target;
         done_.notify_all();
+    }
+}
+
+void SimulatedAdNetwork::deliver(std::vector<Outgoing>& out) {
+    for (Outgoing& o : out) {
+        if (o.init)
+            sink_->initialized(o.request);
+        else
+            sink_->raise(o.ad, std::move(o.args));
     }
 }
 

@@ -161,6 +161,7 @@ private:
     void endShowing(bool grant);
     void process(double now, Reachability reach, std::vector<Outgoing>& out);
     void run();
+    void deliver(std::vector<Outgoing>& out);  // without mutex_ held
     static bool rewardedKind(AdKind k) { return k == AdKind::Rewarded || k == AdKind::Video; }
 
     std::function<Reachability()> reachability_;

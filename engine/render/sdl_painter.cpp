@@ -384,8 +384,13 @@ public:
                          [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
         files_.resize(n);
         state_.assign(n, Waiting);
+#ifdef TRUCKYARD_SINGLE_THREAD
+        // Built without threads: next() reads and decodes them all on the renderer's thread.
+        const std::size_t threads = 0;
+#else
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t threads = std::min<std::size_t>({n, cores, kDecodeThreads});
+#endif
         try {
             for (std::size_t t = 0; t < threads; ++t)
                 pool_.emplace_back([this] { work(); });

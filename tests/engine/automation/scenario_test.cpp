@@ -258,6 +258,41 @@ expect nolog Board slept
     EXPECT_EQ(host.calls.front(), "setting ConsentSet before launch");
 }
 
+// A page's test hooks check lines against a game driven from outside the runner: nothing is
+// launched or run for them, a false line says what was expected and found, a malformed one why.
+TEST_F(ScenarioTest, SingleLinesAreCheckedAgainstTheGameAsItIsWithoutLaunchingIt) {
+    host.launch();
+    host.launched = false;
+    ScenarioRunner runner(host, out);
+    const auto frame = host.e.clock().frameCount();
+    const struct {
+        const char* line;
+        const char* answer;
+    } table[] = {
+        {"expect scene Menu", ""},
+        {"expect position Board.panel 1 2", ""},
+        {"expect exists /Root/Nope false", ""},
+        {"expect scene Loading", "expected: scene Loading; found: scene Menu"},
+        {"expect scene", "malformed: expected a scene name"},
+        {"expect scene Menu\nexpect scene Menu", "malformed: one command expected"},
+        {"", "malformed: one command expected"},
+    };
+    for (const auto& row : table) EXPECT_EQ(runner.check(row.line), row.answer) << row.line;
+    EXPECT_FALSE(host.launched);
+    EXPECT_EQ(host.e.clock().frameCount(), frame);
+    EXPECT_EQ(out.str(), "");
+
+    std::string why;
+    EXPECT_EQ(runner.find("/Root/Panel/Slot#2", why), host.e.find("/Root/Panel/Slot#2"));
+    EXPECT_NE(host.e.find("/Root/Panel/Slot#2"), nullptr);
+    EXPECT_EQ(runner.find("Board.panel", why)->name(), "Panel");
+    EXPECT_EQ(runner.find("/Root/Nope", why), nullptr);
+    EXPECT_NE(why, "");
+    why.clear();
+    EXPECT_EQ(runner.find("not an object", why), nullptr);
+    EXPECT_NE(why, "");
+}
+
 TEST_F(ScenarioTest, TapsPressAndReleaseOnTheObjectsScreenPoint) {
     EXPECT_EQ(run("tap Board.panel\nnetwork none\nkey back\n"), ScenarioRunner::Passed)
         << out.str();
