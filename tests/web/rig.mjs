@@ -1,0 +1,492 @@
+// The game's page in headless Chromium: every scenario inside the page, a child's taps and drags
+// at three screen sizes, settings kept across visits (a closed tab, a closed browser, a damaged
+// store), the sound opening on the first touch, and a console with no warning in it. Writes the
+// page's size, start times and memory into bench/README.md's web section.
+//
+// node tests/web/rig.mjs [--page DIR] [--jobs N] [--only WORD] [--no-figures]
+//   --page DIR     the built page's folder (TRUCKYARD_WEB_PAGE; default build/web of this checkout)
+//   --jobs N       pages played at once (TRUCKYARD_WEB_JOBS; default 6)
+//   --only WORD    runs only the checks whose name holds WORD
+//   --no-figures   leaves bench/README.md as it is
+// Prints each check's result, then 'N passed, N failed'; exits 1 on any failure.
+import fs from 'node:fs';
+import fsp from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer, launchBrowser, removeProfile, Tab, sleep } from './lib.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../..');
+
+function options(argv) {
+    const o = {
+        page: process.env.TRUCKYARD_WEB_PAGE || path.join(repo, 'build/web'),
+        jobs: Number(process.env.TRUCKYARD_WEB_JOBS || 6),
+        only: '',
+        figures: true,
+        chromium: process.env.TRUCKYARD_CHROMIUM || '/usr/bin/chromium',
+    };
+    for (let i = 0; i < argv.length; ++i) {
+        const a = argv[i];
+        if (a === '--page') o.page = path.resolve(argv[++i]);
+        else if (a === '--jobs') o.jobs = Number(argv[++i]);
+        else if (a === '--only') o.only = argv[++i];
+        else if (a === '--no-figures') o.figures = false;
+        else throw new Error(`unknown option ${a} (see the top of tests/web/rig.mjs)`);
+    }
+    if (!(o.jobs >= 1)) throw new Error('--jobs needs a number from 1');
+    return o;
+}
+
+const opt = options(process.argv.slice(2));
+const PAGE = 'truckyard.html';
+const scenarioDir = path.join(repo, 'tests/scenarios');
+
+// The advert card's close button, drawn by the game over everything in the 1920 x 1080 picture
+// (its centre); the card is not a scene object, so no object reference names it.
+const CARD_CLOSE = { x: 1470, y: 850 };
+// Seconds a rewarded advert counts down on the simulated network before it grants its reward.
+const REWARDED_LENGTH_S = 5;
+
+// The screens a parent's devices have: a laptop, a phone held sideways, a tablet. The laptop is
+// played with the mouse, the phone with a finger, the tablet with a mouse (its pointer scaled by
+// a pixel ratio of 2, where a mouse mapped in device pixels would miss); every drag is a finger.
+const SCREENS = [
+    { name: '1280x720', width: 1280, height: 720, dpr: 1, mobile: false, taps: 'mouse' },
+    { name: 'phone 844x390@3', width: 844, height: 390, dpr: 3, mobile: true, taps: 'touch' },
+    { name: 'tablet 1180x820@2', width: 1180, height: 820, dpr: 2, mobile: true, taps: 'mouse' },
+];
+
+const results = [];     // {name, ok, detail, seconds}
+const tabsSeen = [];    // every tab opened, for the console check
+const figures = {};
+
+async function run(name, fn) {
+    const t0 = Date.now();
+    try {
+        await fn();
+        results.push({ name, ok: true, seconds: (Date.now() - t0) / 1000 });
+        console.log(`ok    ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+        const detail = e && e.message ? e.message : String(e);
+        results.push({ name, ok: false, detail, seconds: (Date.now() - t0) / 1000 });
+        console.log(`FAIL  ${name}\n      ${detail.replace(/\n/g, '\n      ')}`);
+    }
+}
+
+async function openTab(context, name, screen = SCREENS[0], extra = {}) {
+    const tab = await Tab.open(context, name, { ...screen, ...extra });
+    tab.input = screen.taps || 'mouse';
+    tabsSeen.push(tab);
+    return tab;
+}
+
+// The game, started and drawing.
+async function startGame(tab, query = '') {
+    await tab.goto(`${origin}/${PAGE}${query}`);
+    await tab.ready();
+    await tab.waitLine(/^first frame$/, 30000, "'first frame'");
+}
+
+async function audioState(tab) {
+    return { device: await tab.call('ty_audio_state', 'number'), music: await tab.call('ty_music_playing', 'number') };
+}
+
+// ---- the scenarios, inside the page ----
+
+async function scenario(file) {
+    const stem = path.basename(file, '.scn');
+    const context = await browser.createBrowserContext();
+    try {
+        const tab = await openTab(context, `scenario ${stem}`);
+        await tab.goto(`${origin}/${PAGE}?script=/scenarios/${encodeURIComponent(file)}&headless=1`);
+        const done = new RegExp(`^scenario ${stem.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}: (passed|failed)$`);
+        const last = await tab.waitLine(done, 300000, `'scenario ${stem}: passed'`);
+        await sleep(300);  // a second result line would come right after the first
+        const ends = tab.lines.filter(l => /^scenario \S+: (passed|failed)$/.test(l));
+        if (ends.length !== 1) throw new Error(`the page printed ${ends.length} result lines: ${ends.join(' | ')}`);
+        if (!last.endsWith('passed')) {
+            const why = tab.lines.filter(l => /^line \d+: |^\s+(expected|found|malformed): /.test(l));
+            throw new Error(`${last}\n${(why.length ? why : tab.lines.slice(-8)).join('\n')}`);
+        }
+        const m = await tab.page.metrics();
+        const wasm = await tab.page.evaluate(() => (typeof HEAPU8 !== 'undefined' ? HEAPU8 : Module.HEAPU8)?.buffer.byteLength ?? null)
+            .catch(() => null);
+        (figures.memory ??= []).push({ stem, heap: m.JSHeapUsedSize, wasm });
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
+// ---- a child's way through the menu and the carousel, by real input ----
+
+// The page keeps the gestures for the game: no scrolling, zooming or going back by the browser.
+async function checkPageProperties(tab, screen) {
+    const p = await tab.page.evaluate(() => {
+        const c = document.querySelector('#canvas') || document.querySelector('canvas');
+        const meta = document.querySelector('meta[name="viewport"]');
+        const o = el => getComputedStyle(el).overscrollBehaviorX;
+        return {
+            canvas: !!c, touchAction: c && getComputedStyle(c).touchAction,
+            viewport: meta ? meta.content : null, innerWidth, innerHeight,
+            overscroll: [o(document.documentElement), o(document.body)],
+        };
+    });
+    const faults = [];
+    if (!p.canvas) faults.push('no canvas on the page');
+    if (p.touchAction !== 'none') faults.push(`the canvas has touch-action: ${p.touchAction}`);
+    if (!p.viewport || !/user-scalable\s*=\s*(no|0)/.test(p.viewport) || !/width\s*=\s*device-width/.test(p.viewport))
+        faults.push(`the viewport meta tag is ${p.viewport === null ? 'missing' : `"${p.viewport}"`}`);
+    if (!p.overscroll.includes('none')) faults.push(`overscroll-behavior is ${p.overscroll.join(' / ')}, not none`);
+    if (p.innerWidth !== screen.width || p.innerHeight !== screen.height)
+        faults.push(`the page is laid out ${p.innerWidth} x ${p.innerHeight} CSS pixels on a ${screen.width} x ${screen.height} screen`);
+    if (faults.length) throw new Error(faults.join('; '));
+}
+
+async function scrolledOrZoomed(tab) {
+    return tab.page.evaluate(() => {
+        const v = visualViewport;
+        const out = [];
+        if (scrollX !== 0 || scrollY !== 0) out.push(`the page scrolled to ${scrollX},${scrollY}`);
+        if (Math.abs(v.scale - 1) > 1e-6) out.push(`the page zoomed to ${v.scale}`);
+        if (v.offsetLeft !== 0 || v.offsetTop !== 0) out.push(`the view moved to ${v.offsetLeft},${v.offsetTop}`);
+        return out.join('; ');
+    });
+}
+
+// The first run's menu: the sound waits for a touch, the notice's tick is stored, the music
+// switch flips once for one tap, and the play button leads through the loading screen.
+async function menuToCarousel(tab, { firstRun = true } = {}) {
+    if (firstRun) {
+        const before = await audioState(tab);
+        if (before.device !== 0 || before.music !== 0)
+            throw new Error(`before any touch the audio device state is ${before.device} and music ${before.music} (want 0 and 0)`);
+        await tab.waitFor('expect active /Canvas/PrivacyPanel true', 10000);
+        await tab.tap('@MainManager.PrivacyOkBtn');
+        await tab.waitFor('expect setting PrivacyPanelShownOnce 1', 3000);
+        await tab.check('expect active /Canvas/PrivacyPanel false');
+        const until = Date.now() + 3000;
+        let now = await audioState(tab);
+        while ((now.device !== 1 || now.music !== 1) && Date.now() < until) { await sleep(50); now = await audioState(tab); }
+        if (now.device !== 1 || now.music !== 1)
+            throw new Error(`after the first ${tab.input === 'touch' ? 'touch' : 'click'} the audio device state is ${now.device} and music ${now.music} (want 1 and 1)`);
+    }
+    await tab.waitFor('expect active /Canvas/CanvasButtons true', 8000);
+    if (firstRun) {
+        // One tap on the music switch is one switch: a press arriving twice would flip it back.
+        await tab.tap('@SettingPanelGernalScript.showSettingsPanel');
+        await tab.waitFor('expect interactable /SettingsPanel/SettingsButton true', 3000);
+        await tab.waitFor('expect active /SettingsPanel/MaskingImage true', 1000);
+        for (const want of ['1', '0']) {
+            await tab.tap('@SettingPanelGernalScript.BGSoundOnOff');
+            await tab.waitFor(`expect setting BGSoundStatusIsOff ${want}`, 2000);
+            await sleep(400);
+            await tab.check(`expect setting BGSoundStatusIsOff ${want}`);
+        }
+        await tab.tap('/SettingsPanel/MaskingImage');
+        await tab.waitFor('expect active /SettingsPanel/MaskingImage false', 2000);
+        await sleep(600);
+    }
+    await tab.tap('@MainManager.loadSelectedScene("2SelectionScene")');
+    await tab.waitFor('expect scene 1LoadingScene', 3000);
+    await nextThroughLoading(tab, '2SelectionScene');
+}
+
+async function nextThroughLoading(tab, scene) {
+    await tab.waitFor('expect interactable @LoadingManager.LoadSelectedScene true', 10000);
+    await sleep(100);
+    await tab.tap('@LoadingManager.LoadSelectedScene');
+    await tab.waitFor(`expect scene ${scene}`, 5000);
+}
+
+// One turn backwards brings the road roller and its lock to the front; its lock opens the offer.
+async function carouselOffer(tab) {
+    await tab.waitFor('expect interactable /Canvas/BackwardButton true', 5000);
+    await tab.tap('@SelectionManager.changePosBackward');
+    await tab.waitFor('expect interactable /Canvas/Trucks/RoadRoller/1 true', 3000);
+    await tab.check('expect same /Canvas/Trucks/RoadRoller>TrucksSlots.currentSlot SelectionManager.slotsOfTrucks[1]');
+    await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
+    await tab.tap('/Canvas/Trucks/RoadRoller/1');
+    await tab.waitFor('expect active /Canvas/WatchVideoPanel true', 3000);
+    await tab.check('expect field SelectionManager.selectedLock 1');
+}
+
+async function playScreen(screen) {
+    const context = await browser.createBrowserContext();
+    try {
+        const tab = await openTab(context, `input ${screen.name}`, screen);
+        await tab.goto(`${origin}/blank.html`);  // somewhere to go back to
+        await startGame(tab);
+        await checkPageProperties(tab, screen);
+        await menuToCarousel(tab);
+        await carouselOffer(tab);
+
+        // Back to the cement mixer and into its assembling scene, past the advert on entry.
+        await tab.tap('@SelectionManager.closeVideoPanel');
+        await tab.waitFor('expect active /Canvas/WatchVideoPanel false', 2000);
+        await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
+        await tab.tap('@SelectionManager.changePosFoward');
+        await tab.waitFor('expect interactable /Canvas/Trucks/CementMixer true', 3000);
+        await tab.tap('/Canvas/Trucks/CementMixer');
+        await tab.waitFor('expect scene 1LoadingScene', 3000);
+        await nextThroughLoading(tab, '3AssemblingSceneCementMixer');
+        await tab.waitFor('expect ad showing interstitial', 3000);
+        await tab.tapAt(await tab.pagePoint(CARD_CLOSE.x, CARD_CLOSE.y));
+        await tab.waitFor('expect ad showing none', 2000);
+
+        // The drum dragged by a finger from the tray onto its shadow.
+        await tab.check('expect field AssemblingManager.counterIncrement 0');
+        const from = await tab.objectPoint('/Canvas/Grid/Drum');
+        const to = await tab.objectPoint('/TruckHolder/CementMixerTruck/Drum/HintMark');
+        await tab.page.evaluate(() => { window.__tyTouches = []; window.__tyMouse = 0; });
+        await tab.touchDrag(from, to, 600);
+        await tab.waitFor('expect field AssemblingManager.counterIncrement 1', 2000);
+        await tab.check('expect exists /Canvas/Drum false');
+        await tab.check('expect alpha /TruckHolder/CementMixerTruck/Drum 1');
+        const moved = await scrolledOrZoomed(tab);
+        if (moved) throw new Error(`after the drag ${moved}`);
+        const touches = await tab.page.evaluate(() => window.__tyTouches);
+        const onCanvas = touches.filter(t => t.onCanvas);
+        if (onCanvas.length < 3) throw new Error(`only ${onCanvas.length} touch events reached the canvas during the drag`);
+        const open = onCanvas.filter(t => t.cancelable && !t.prevented).map(t => t.type);
+        if (open.length) throw new Error(`the canvas left the default of ${open.length} touch events (${[...new Set(open)].join(', ')}) to the browser`);
+
+        // A finger swept in from the left edge, as the browser's back gesture starts: the game
+        // stays, the page neither scrolls nor zooms.
+        const left = await tab.pagePoint(0, 540);
+        await tab.touchDrag({ x: 1, y: left.y }, { x: screen.width * 0.7, y: left.y }, 400);
+        await sleep(500);
+        if (!tab.page.url().includes(`/${PAGE}`)) throw new Error(`a left-to-right swipe went to ${tab.page.url()}`);
+        await tab.check('expect scene 3AssemblingSceneCementMixer');
+        const after = await scrolledOrZoomed(tab);
+        if (after) throw new Error(`after the swipe from the left edge ${after}`);
+        const f0 = await tab.call('ty_frame_count', 'number');
+        await sleep(300);
+        if (await tab.call('ty_frame_count', 'number') <= f0) throw new Error('the game stopped drawing after the swipe');
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
+// ---- settings kept across visits ----
+
+// A fresh profile: the notice confirmed and the road roller unlocked with the rewarded video, by
+// taps; then `leave` ends the visit its way; a new page on the same profile must show no notice
+// and the road roller without its lock.
+async function keptAcrossVisits(how) {
+    let { browser: b, userDataDir } = await launchBrowser(opt.chromium);
+    try {
+        const context = b.defaultBrowserContext();
+        const tab = await openTab(context, `storage (${how}) first visit`, SCREENS[1]);
+        await startGame(tab);
+        await menuToCarousel(tab);
+        await carouselOffer(tab);
+        await tab.tap('@SelectionManager.showVideo');
+        await tab.waitFor('expect ad showing rewarded', 3000);
+        await sleep(REWARDED_LENGTH_S * 1000 + 700);
+        await tab.check('expect setting LocksStatus1 absent');
+        const closeAt = await tab.pagePoint(CARD_CLOSE.x, CARD_CLOSE.y);
+        await tab.tapAt(closeAt);
+        if (how === 'page closed') {
+            await tab.waitFor('expect setting LocksStatus1 1', 2000);
+            await tab.check('expect exists /Canvas/Trucks/RoadRoller/1 false');
+            await sleep(500);
+            await tab.close();
+        } else {
+            // Gone as soon as the game holds the unlock, well within 100 ms of it.
+            const until = Date.now() + 2000;
+            while (await tab.expect('expect setting LocksStatus1 1') !== '') {
+                if (Date.now() > until) throw new Error('expect setting LocksStatus1 1: not so 2 s after the advert was closed');
+            }
+            if (how === 'tab closed at once') await tab.close();
+            else { await b.close(); b = null; }
+        }
+        if (!b) b = (await launchBrowser(opt.chromium, userDataDir)).browser;
+        const again = await openTab(b.defaultBrowserContext(), `storage (${how}) second visit`, SCREENS[1]);
+        await startGame(again);
+        await again.waitFor('expect scene 0MainScene', 3000);
+        await sleep(1000);
+        await again.check('expect active /Canvas/PrivacyPanel false');
+        await again.check('expect setting PrivacyPanelShownOnce 1');
+        await again.check('expect setting LocksStatus1 1');
+        await menuToCarousel(again, { firstRun: false });
+        await again.check('expect exists /Canvas/Trucks/RoadRoller/1 false');
+        await again.check('expect interactable /Canvas/Trucks/RoadRoller true');
+    } finally {
+        if (b) await b.close().catch(() => {});
+        await removeProfile(userDataDir);
+    }
+}
+
+// Garbage where the settings database should be, put there after the page loaded /data and
+// before the game starts: the file is set aside, a fresh one takes the next setting.
+async function damagedStore() {
+    const context = await browser.createBrowserContext();
+    try {
+        const tab = await openTab(context, 'storage (damaged)', SCREENS[0], {
+            beforeStart: () => {
+                window.__tyGarbage = 'these bytes are not a database; '.repeat(64);
+                window.truckyardBeforeStart = FS => {
+                    window.__tyFS = FS;
+                    FS.writeFile('/data/settings.db', window.__tyGarbage);
+                };
+            },
+        });
+        tab.allowed.push(/^settings: '\/data\/settings\.db' was damaged or unreadable .*moved it to '.*' and started a fresh file/);
+        await startGame(tab);
+        if (!(await tab.page.evaluate(() => !!window.__tyFS))) throw new Error('the page never called truckyardBeforeStart(FS)');
+        await tab.waitLine(/^settings: '\/data\/settings\.db' was damaged or unreadable/, 5000, 'saying the store was damaged');
+        const files = await tab.page.evaluate(() => {
+            const FS = window.__tyFS;
+            return FS.readdir('/data').filter(n => n !== '.' && n !== '..').map(n => {
+                let same = false;
+                try { same = FS.readFile(`/data/${n}`, { encoding: 'utf8' }) === window.__tyGarbage; } catch { /* a folder */ }
+                return { n, same };
+            });
+        });
+        const aside = files.filter(f => f.n !== 'settings.db' && f.same);
+        if (!aside.length) throw new Error(`no copy of the damaged file set aside in /data: ${files.map(f => f.n).join(', ')}`);
+        await tab.waitFor('expect scene 0MainScene', 3000);
+        await tab.waitFor('expect active /Canvas/PrivacyPanel true', 5000);
+        await tab.tap('@MainManager.PrivacyOkBtn');
+        await tab.waitFor('expect setting PrivacyPanelShownOnce 1', 3000);
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
+// ---- figures ----
+
+// A first visit and a return on one profile, with nothing else running: bytes over the wire,
+// the times to the first frame and to the first tappable menu.
+async function measureStart() {
+    const context = await browser.createBrowserContext();
+    try {
+        const visit = async (tab, first) => {
+            await startGame(tab);
+            if (first) {
+                figures.transfer = await tab.page.evaluate(() => {
+                    const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+                    return all.map(e => ({ name: e.name.split('/').pop().split('?')[0], transfer: e.transferSize, body: e.decodedBodySize }));
+                });
+                await tab.waitFor('expect active /Canvas/PrivacyPanel true', 10000);
+                await tab.tap('@MainManager.PrivacyOkBtn');
+            }
+            await tab.waitFor('expect active /Canvas/CanvasButtons true', 10000);
+            const marks = await tab.page.evaluate(() => window.__tyMarks);
+            return { frame: marks['first frame'], menu: marks['menu ready'] };
+        };
+        const tab = await openTab(context, 'figures');
+        figures.first = await visit(tab, true);
+        await tab.close();
+        const back = await openTab(context, 'figures, return');
+        figures.back = await visit(back, false);
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
+function mb(n) { return n == null ? 'n/a' : `${(n / 1048576).toFixed(1)} MB`; }
+function secs(ms) { return ms == null ? 'not printed' : `${(ms / 1000).toFixed(2)} s`; }
+
+async function writeFigures(chromiumVersion) {
+    const file = path.join(repo, 'bench/README.md');
+    const lines = [];
+    const day = new Date().toISOString().slice(0, 10);
+    lines.push('## Web', '');
+    lines.push(`Measured by \`tests/web/run.sh\` on ${day} (${chromiumVersion}, headless, WebGL on SwiftShader, ` +
+        `${os.cpus().length} cores, ${opt.jobs} pages at once), served by the rig's own server on 127.0.0.1 with gzip; ` +
+        'rewritten by every run, as measured, not asserted.', '');
+    if (figures.transfer) {
+        const t = figures.transfer.filter(r => r.transfer > 0 || r.body > 0);
+        const total = t.reduce((s, r) => s + r.transfer, 0);
+        const body = t.reduce((s, r) => s + r.body, 0);
+        lines.push('| Transfer | gzip over the wire | unpacked |', '|---|---|---|');
+        for (const r of t) lines.push(`| \`${r.name}\` | ${mb(r.transfer)} | ${mb(r.body)} |`);
+        lines.push(`| all | ${mb(total)} | ${mb(body)} |`, '');
+    }
+    if (figures.first) {
+        lines.push('| Start, from the page\'s navigation | first visit | return visit |', '|---|---|---|');
+        lines.push(`| first frame | ${secs(figures.first.frame)} | ${secs(figures.back?.frame)} |`);
+        lines.push(`| menu ready (the first visit includes the notice's tick, tapped at once) | ${secs(figures.first.menu)} | ${secs(figures.back?.menu)} |`, '');
+    }
+    if (figures.memory?.length) {
+        const byHeap = [...figures.memory].sort((a, b) => b.heap - a.heap);
+        const byWasm = [...figures.memory].sort((a, b) => (b.wasm || 0) - (a.wasm || 0));
+        const trip = figures.memory.find(m => m.stem === 'trip');
+        lines.push('| Memory at the end of a scenario\'s page | JS heap used | WebAssembly memory |', '|---|---|---|');
+        if (trip) lines.push(`| trip (every scene) | ${mb(trip.heap)} | ${mb(trip.wasm)} |`);
+        lines.push(`| largest of the ${figures.memory.length} scenarios | ${mb(byHeap[0].heap)} (${byHeap[0].stem}) | ${mb(byWasm[0].wasm)} (${byWasm[0].stem}) |`, '');
+    }
+    const section = lines.join('\n');
+    let text = await fsp.readFile(file, 'utf8');
+    const at = text.search(/^## Web\s*$/m);
+    if (at < 0) {
+        text = text.replace(/\s*$/, '\n\n') + section;
+    } else {
+        const rest = text.slice(at + 6);
+        const next = rest.search(/^## /m);
+        text = text.slice(0, at) + section + (next < 0 ? '' : '\n' + rest.slice(next));
+    }
+    await fsp.writeFile(file, text.endsWith('\n') ? text : text + '\n');
+}
+
+// ---- the run ----
+
+async function pool(tasks, jobs) {
+    let next = 0;
+    const worker = async () => { while (next < tasks.length) await tasks[next++](); };
+    await Promise.all(Array.from({ length: Math.min(jobs, tasks.length) }, worker));
+}
+
+let browser;
+let origin;
+let server;
+
+async function main() {
+    if (!fs.existsSync(path.join(opt.page, PAGE)))
+        throw new Error(`no page at ${path.join(opt.page, PAGE)}: build it with cmake --preset web && cmake --build --preset web, or give --page DIR`);
+    server = await startServer(opt.page, scenarioDir);
+    origin = server.origin;
+    const launched = await launchBrowser(opt.chromium);
+    browser = launched.browser;
+    const version = await browser.version();
+    console.log(`page ${opt.page}, served at ${origin}; ${version}, ${opt.jobs} pages at once`);
+
+    // The longest scenarios start first so the pages finish together.
+    const scns = fs.readdirSync(scenarioDir).filter(f => f.endsWith('.scn'))
+        .map(f => ({ f, size: fs.statSync(path.join(scenarioDir, f)).size })).sort((a, b) => b.size - a.size).map(x => x.f);
+    const checks = [
+        ...scns.map(f => [`scenario ${path.basename(f, '.scn')}`, () => scenario(f)]),
+        ...SCREENS.map(s => [`input at ${s.name}`, () => playScreen(s)]),
+        ...['page closed', 'tab closed at once', 'browser closed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
+        ['storage: a damaged store is set aside', damagedStore],
+    ].filter(([name]) => name.includes(opt.only));
+
+    await pool(checks.map(([name, fn]) => () => run(name, fn)), opt.jobs);
+    if (!opt.only || 'figures'.includes(opt.only)) await run('figures: start and transfer', measureStart);
+
+    // Everything every page said, judged at the end.
+    await run('console: no warning, error, exception or abort on any page', async () => {
+        const bad = tabsSeen.filter(t => t.bad.length).map(t => `${t.name}:\n  ${[...new Set(t.bad)].slice(0, 8).join('\n  ')}`);
+        if (bad.length) throw new Error(bad.join('\n'));
+    });
+
+    await browser.close().catch(() => {});
+    await removeProfile(launched.userDataDir);
+    await server.close();
+    if (opt.figures && !opt.only) await writeFigures(version);
+}
+
+try {
+    await main();
+} catch (e) {
+    results.push({ name: 'the rig', ok: false, detail: e.message });
+    console.log(`FAIL  the rig: ${e.message}`);
+    await browser?.close().catch(() => {});
+    await server?.close();
+}
+const failed = results.filter(r => !r.ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
