@@ -261,6 +261,23 @@ async function playScreen(screen) {
         await tab.check('expect scene 3AssemblingSceneCementMixer');
         const after = await scrolledOrZoomed(tab);
         if (after) throw new Error(`after the swipe from the left edge ${after}`);
+
+        // A quick double tap in the sky and two fingers spread apart, as a parent zooms a picture.
+        const sky = await tab.pagePoint(960, 60);
+        await tab.tapAt(sky, 'touch');
+        await sleep(60);
+        await tab.tapAt(sky, 'touch');
+        const mid = await tab.pagePoint(960, 300);
+        await tab.touch('touchStart', [{ x: mid.x - 20, y: mid.y }, { x: mid.x + 20, y: mid.y }]);
+        for (let i = 1; i <= 10; ++i) {
+            await sleep(25);
+            await tab.touch('touchMove', [{ x: mid.x - 20 - 12 * i, y: mid.y }, { x: mid.x + 20 + 12 * i, y: mid.y }]);
+        }
+        await tab.touch('touchEnd', []);
+        await sleep(400);
+        const zoomed = await scrolledOrZoomed(tab);
+        if (zoomed) throw new Error(`after a double tap and a pinch ${zoomed}`);
+        await tab.check('expect scene 3AssemblingSceneCementMixer');
         const f0 = await tab.call('ty_frame_count', 'number');
         await sleep(300);
         if (await tab.call('ty_frame_count', 'number') <= f0) throw new Error('the game stopped drawing after the swipe');
@@ -387,7 +404,7 @@ async function measureStart() {
     }
 }
 
-function mb(n) { return n == null ? 'n/a' : `${(n / 1048576).toFixed(1)} MB`; }
+function mb(n) { return n == null ? 'n/a' : n < 1048576 ? `${(n / 1024).toFixed(1)} kB` : `${(n / 1048576).toFixed(1)} MB`; }
 function secs(ms) { return ms == null ? 'not printed' : `${(ms / 1000).toFixed(2)} s`; }
 
 async function writeFigures(chromiumVersion) {
@@ -395,9 +412,9 @@ async function writeFigures(chromiumVersion) {
     const lines = [];
     const day = new Date().toISOString().slice(0, 10);
     lines.push('## Web', '');
-    lines.push(`Measured by \`tests/web/run.sh\` on ${day} (${chromiumVersion}, headless, WebGL on SwiftShader, ` +
-        `${os.cpus().length} cores, ${opt.jobs} pages at once), served by the rig's own server on 127.0.0.1 with gzip; ` +
-        'rewritten by every run, as measured, not asserted.', '');
+    lines.push(`Measured by \`tests/web/run.sh\` on ${day}: ${chromiumVersion} headless, WebGL on SwiftShader,`,
+        `${os.cpus().length} cores, ${opt.jobs} pages at once, the page served gzipped by the rig's own server on`,
+        '127.0.0.1. Each run rewrites this section with what it measured; nothing here is asserted.', '');
     if (figures.transfer) {
         const t = figures.transfer.filter(r => r.transfer > 0 || r.body > 0);
         const total = t.reduce((s, r) => s + r.transfer, 0);
