@@ -14,7 +14,6 @@ for option in "$@"; do
   case "$option" in
     --with-display) packages+=(xvfb xauth xdotool sqlite3) ;;
     --with-fuzz) packages+=(clang libclang-rt-14-dev) ;;  # the fuzz preset: libFuzzer
-    --with-browser) packages+=(chromium nodejs) ;;  # tests/web: the page in headless Chromium
   esac
 done
 

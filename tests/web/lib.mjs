@@ -135,7 +135,8 @@ function isBadLine(type, text) {
 function pageProbe() {
     window.__tyMarks = {};
     window.__tyTouches = [];
-    const mark = text => {
+    const mark = line => {
+        const text = line.replace(/^\[info\] /, '');
         if ((text === 'first frame' || text === 'menu ready') && !(text in window.__tyMarks))
             window.__tyMarks[text] = performance.now();
     };

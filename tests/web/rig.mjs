@@ -86,7 +86,7 @@ async function openTab(context, name, screen = SCREENS[0], extra = {}) {
 async function startGame(tab, query = '') {
     await tab.goto(`${origin}/${PAGE}${query}`);
     await tab.ready();
-    await tab.waitLine(/^first frame$/, 30000, "'first frame'");
+    await tab.waitLine(/^(\[info\] )?first frame$/, 30000, "'first frame'");
 }
 
 async function audioState(tab) {
@@ -350,10 +350,10 @@ async function damagedStore() {
                 };
             },
         });
-        tab.allowed.push(/^settings: '\/data\/settings\.db' was damaged or unreadable .*moved it to '.*' and started a fresh file/);
+        tab.allowed.push(/^(\[\w+\] )?settings: '\/data\/settings\.db' was damaged or unreadable .*moved it to '.*' and started a fresh file/);
         await startGame(tab);
         if (!(await tab.page.evaluate(() => !!window.__tyFS))) throw new Error('the page never called truckyardBeforeStart(FS)');
-        await tab.waitLine(/^settings: '\/data\/settings\.db' was damaged or unreadable/, 5000, 'saying the store was damaged');
+        await tab.waitLine(/^(\[\w+\] )?settings: '\/data\/settings\.db' was damaged or unreadable/, 5000, 'saying the store was damaged');
         const files = await tab.page.evaluate(() => {
             const FS = window.__tyFS;
             return FS.readdir('/data').filter(n => n !== '.' && n !== '..').map(n => {

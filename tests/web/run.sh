@@ -9,13 +9,18 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-if ! command -v node >/dev/null || [[ ! -x ${TRUCKYARD_CHROMIUM:-/usr/bin/chromium} ]]; then
-    "$repo/scripts/ensure-deps.sh" --with-browser
-fi
-if ! command -v npm >/dev/null; then
+# Node and Debian's Chromium, from the package archive when missing (npm only where Node came
+# without it).
+need=()
+command -v node >/dev/null || need+=(nodejs)
+[[ -x ${TRUCKYARD_CHROMIUM:-/usr/bin/chromium} ]] || need+=(chromium)
+if [[ ${#need[@]} -gt 0 ]] || ! command -v npm >/dev/null; then
     sudo_cmd=()
     [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    [[ ${#need[@]} -eq 0 ]] || "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
+    command -v npm >/dev/null || "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
 fi
 
 # Puppeteer's own browser download cannot work here, and Debian's Chromium is the one to test.
