@@ -303,6 +303,12 @@ export class Tab {
         await this.tapAt(await this.objectPoint(ref), how);
     }
 
+    // A button, tapped once it can be pressed.
+    async tapButton(ref, how = this.input) {
+        await this.waitFor(`expect interactable ${ref} true`, 5000);
+        await this.tap(ref, how);
+    }
+
     // A finger put down, moved in small steps over `ms`, held a moment, lifted.
     async touchDrag(from, to, ms = 600) {
         const steps = Math.max(2, Math.round(ms / 25));

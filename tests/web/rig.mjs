@@ -163,7 +163,7 @@ async function menuToCarousel(tab, { firstRun = true } = {}) {
         if (before.device !== 0 || before.music !== 0)
             throw new Error(`before any touch the audio device state is ${before.device} and music ${before.music} (want 0 and 0)`);
         await tab.waitFor('expect active /Canvas/PrivacyPanel true', 10000);
-        await tab.tap('@MainManager.PrivacyOkBtn');
+        await tab.tapButton('@MainManager.PrivacyOkBtn');
         await tab.waitFor('expect setting PrivacyPanelShownOnce 1', 3000);
         await tab.check('expect active /Canvas/PrivacyPanel false');
         const until = Date.now() + 3000;
@@ -175,11 +175,11 @@ async function menuToCarousel(tab, { firstRun = true } = {}) {
     await tab.waitFor('expect active /Canvas/CanvasButtons true', 8000);
     if (firstRun) {
         // One tap on the music switch is one switch: a press arriving twice would flip it back.
-        await tab.tap('@SettingPanelGernalScript.showSettingsPanel');
+        await tab.tapButton('@SettingPanelGernalScript.showSettingsPanel');
         await tab.waitFor('expect interactable /SettingsPanel/SettingsButton true', 3000);
         await tab.waitFor('expect active /SettingsPanel/MaskingImage true', 1000);
         for (const want of ['1', '0']) {
-            await tab.tap('@SettingPanelGernalScript.BGSoundOnOff');
+            await tab.tapButton('@SettingPanelGernalScript.BGSoundOnOff');
             await tab.waitFor(`expect setting BGSoundStatusIsOff ${want}`, 2000);
             await sleep(400);
             await tab.check(`expect setting BGSoundStatusIsOff ${want}`);
@@ -188,7 +188,7 @@ async function menuToCarousel(tab, { firstRun = true } = {}) {
         await tab.waitFor('expect active /SettingsPanel/MaskingImage false', 2000);
         await sleep(600);
     }
-    await tab.tap('@MainManager.loadSelectedScene("2SelectionScene")');
+    await tab.tapButton('@MainManager.loadSelectedScene("2SelectionScene")');
     await tab.waitFor('expect scene 1LoadingScene', 3000);
     await nextThroughLoading(tab, '2SelectionScene');
 }
@@ -223,7 +223,7 @@ async function playScreen(screen) {
         await carouselOffer(tab);
 
         // Back to the cement mixer and into its assembling scene, past the advert on entry.
-        await tab.tap('@SelectionManager.closeVideoPanel');
+        await tab.tapButton('@SelectionManager.closeVideoPanel');
         await tab.waitFor('expect active /Canvas/WatchVideoPanel false', 2000);
         await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
         await tab.tap('@SelectionManager.changePosFoward');
@@ -299,7 +299,7 @@ async function keptAcrossVisits(how) {
         await startGame(tab);
         await menuToCarousel(tab);
         await carouselOffer(tab);
-        await tab.tap('@SelectionManager.showVideo');
+        await tab.tapButton('@SelectionManager.showVideo');
         await tab.waitFor('expect ad showing rewarded', 3000);
         await sleep(REWARDED_LENGTH_S * 1000 + 700);
         await tab.check('expect setting LocksStatus1 absent');
@@ -366,7 +366,7 @@ async function damagedStore() {
         if (!aside.length) throw new Error(`no copy of the damaged file set aside in /data: ${files.map(f => f.n).join(', ')}`);
         await tab.waitFor('expect scene 0MainScene', 3000);
         await tab.waitFor('expect active /Canvas/PrivacyPanel true', 5000);
-        await tab.tap('@MainManager.PrivacyOkBtn');
+        await tab.tapButton('@MainManager.PrivacyOkBtn');
         await tab.waitFor('expect setting PrivacyPanelShownOnce 1', 3000);
     } finally {
         await context.close().catch(() => {});
@@ -388,7 +388,7 @@ async function measureStart() {
                     return all.map(e => ({ name: e.name.split('/').pop().split('?')[0], transfer: e.transferSize, body: e.decodedBodySize }));
                 });
                 await tab.waitFor('expect active /Canvas/PrivacyPanel true', 10000);
-                await tab.tap('@MainManager.PrivacyOkBtn');
+                await tab.tapButton('@MainManager.PrivacyOkBtn');
             }
             await tab.waitFor('expect active /Canvas/CanvasButtons true', 10000);
             const marks = await tab.page.evaluate(() => window.__tyMarks);
@@ -474,14 +474,20 @@ async function main() {
     // The longest scenarios start first so the pages finish together.
     const scns = fs.readdirSync(scenarioDir).filter(f => f.endsWith('.scn'))
         .map(f => ({ f, size: fs.statSync(path.join(scenarioDir, f)).size })).sort((a, b) => b.size - a.size).map(x => x.f);
-    const checks = [
-        ...scns.map(f => [`scenario ${path.basename(f, '.scn')}`, () => scenario(f)]),
-        ...SCREENS.map(s => [`input at ${s.name}`, () => playScreen(s)]),
-        ...['page closed', 'tab closed at once', 'browser closed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
-        ['storage: a damaged store is set aside', damagedStore],
-    ].filter(([name]) => name.includes(opt.only));
-
-    await pool(checks.map(([name, fn]) => () => run(name, fn)), opt.jobs);
+    // The scenarios first, on the fixed clock; then the real-time play, which would miss its
+    // moments on a machine busy with the scenarios' pages.
+    const phases = [
+        scns.map(f => [`scenario ${path.basename(f, '.scn')}`, () => scenario(f)]),
+        [
+            ...SCREENS.map(s => [`input at ${s.name}`, () => playScreen(s)]),
+            ...['page closed', 'tab closed at once', 'browser closed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
+            ['storage: a damaged store is set aside', damagedStore],
+        ],
+    ];
+    for (const checks of phases) {
+        const chosen = checks.filter(([name]) => name.includes(opt.only));
+        await pool(chosen.map(([name, fn]) => () => run(name, fn)), opt.jobs);
+    }
     if (!opt.only || 'figures'.includes(opt.only)) await run('figures: start and transfer', measureStart);
 
     // Everything every page said, judged at the end.
