@@ -102,7 +102,19 @@ async function scenario(file) {
         const tab = await openTab(context, `scenario ${stem}`);
         await tab.goto(`${origin}/${PAGE}?script=/scenarios/${encodeURIComponent(file)}&headless=1`);
         const done = new RegExp(`^scenario ${stem.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}: (passed|failed)$`);
-        const last = await tab.waitLine(done, 300000, `'scenario ${stem}: passed'`);
+        // The page answers while the scenario runs: its frames come in slices, not in one go.
+        let finished = false;
+        const answering = (async () => {
+            while (!finished) {
+                const answered = await Promise.race([tab.page.evaluate(() => true).catch(() => true), sleep(15000).then(() => false)]);
+                if (!answered && !finished) throw new Error('the page did not answer for 15 s while the scenario ran');
+                await sleep(1000);
+            }
+        })();
+        const last = await Promise.race([
+            tab.waitLine(done, 300000, `'scenario ${stem}: passed'`),
+            answering.then(() => new Promise(() => {})),
+        ]).finally(() => { finished = true; });
         await sleep(300);  // a second result line would come right after the first
         const ends = tab.lines.filter(l => /^scenario \S+: (passed|failed)$/.test(l));
         if (ends.length !== 1) throw new Error(`the page printed ${ends.length} result lines: ${ends.join(' | ')}`);
@@ -220,6 +232,10 @@ async function playScreen(screen) {
         await startGame(tab);
         await checkPageProperties(tab, screen);
         await menuToCarousel(tab);
+        for (const said of ['first frame', 'menu ready']) {
+            const n = tab.lines.filter(l => l.replace(/^\[info\] /, '') === said).length;
+            if (n !== 1) throw new Error(`the page printed '${said}' ${n} times by the carousel (want once)`);
+        }
         await carouselOffer(tab);
 
         // Back to the cement mixer and into its assembling scene, past the advert on entry.
