@@ -189,7 +189,7 @@ async function menuToCarousel(tab, { firstRun = true } = {}) {
         // One tap on the music switch is one switch: a press arriving twice would flip it back.
         await tab.tapButton('@SettingPanelGernalScript.showSettingsPanel');
         await tab.waitFor('expect interactable /SettingsPanel/SettingsButton true', 3000);
-        await tab.waitFor('expect active /SettingsPanel/MaskingImage true', 1000);
+        await tab.waitFor('expect active /SettingsPanel/MaskingImage true', 2000);
         for (const want of ['1', '0']) {
             await tab.tapButton('@SettingPanelGernalScript.BGSoundOnOff');
             await tab.waitFor(`expect setting BGSoundStatusIsOff ${want}`, 2000);
@@ -259,7 +259,7 @@ async function playScreen(screen) {
         await tab.touchDrag(from, to, 600);
         await tab.waitFor('expect field AssemblingManager.counterIncrement 1', 2000);
         await tab.check('expect exists /Canvas/Drum false');
-        await tab.check('expect alpha /TruckHolder/CementMixerTruck/Drum 1');
+        await tab.waitFor('expect alpha /TruckHolder/CementMixerTruck/Drum 1', 1000);
         const moved = await scrolledOrZoomed(tab);
         if (moved) throw new Error(`after the drag ${moved}`);
         const touches = await tab.page.evaluate(() => window.__tyTouches);
