@@ -220,8 +220,14 @@ export class Tab {
             { timeout: ms, polling: 50 });
     }
 
-    call(fn, ret, ...args) {
-        return this.page.evaluate((f, r, a) => Module.ccall(f, r, a.map(x => typeof x === 'number' ? 'number' : 'string'), a), fn, ret, args);
+    async call(fn, ret, ...args) {
+        const r = await this.page.evaluate((f, r, a) => {
+            const v = Module.ccall(f, r, a.map(x => typeof x === 'number' ? 'number' : 'string'), a);
+            return v && typeof v.then === 'function' ? { pending: true } : { v };
+        }, fn, ret, args);
+        // Module.ccall hands back a promise when the game's main is suspended (Asyncify).
+        if (r.pending) throw new Error(`Module.ccall('${fn}') gave a promise, not its value: the game's main loop was suspended`);
+        return r.v;
     }
 
     // "" when the expectation holds now, else what the game says it found.

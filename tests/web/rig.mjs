@@ -95,12 +95,13 @@ async function audioState(tab) {
 
 // ---- the scenarios, inside the page ----
 
-async function scenario(file) {
+async function scenario(file, packed) {
     const stem = path.basename(file, '.scn');
     const context = await browser.createBrowserContext();
     try {
-        const tab = await openTab(context, `scenario ${stem}`);
-        await tab.goto(`${origin}/${PAGE}?script=/scenarios/${encodeURIComponent(file)}&headless=1`);
+        const tab = await openTab(context, `scenario ${stem}${packed ? ' (packed)' : ''}`);
+        const script = packed ? encodeURIComponent(packed) : `/scenarios/${encodeURIComponent(file)}`;
+        await tab.goto(`${origin}/${PAGE}?script=${script}&headless=1`);
         const done = new RegExp(`^scenario ${stem.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}: (passed|failed)$`);
         // The page answers while the scenario runs: its frames come in slices, not in one go.
         let finished = false;
@@ -125,7 +126,7 @@ async function scenario(file) {
         const m = await tab.page.metrics();
         const wasm = await tab.page.evaluate(() => (typeof HEAPU8 !== 'undefined' ? HEAPU8 : Module.HEAPU8)?.buffer.byteLength ?? null)
             .catch(() => null);
-        (figures.memory ??= []).push({ stem, heap: m.JSHeapUsedSize, wasm });
+        if (!packed) (figures.memory ??= []).push({ stem, heap: m.JSHeapUsedSize, wasm });
     } finally {
         await context.close().catch(() => {});
     }
@@ -297,6 +298,27 @@ async function playScreen(screen) {
         const f0 = await tab.call('ty_frame_count', 'number');
         await sleep(300);
         if (await tab.call('ty_frame_count', 'number') <= f0) throw new Error('the game stopped drawing after the swipe');
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
+// With no network (a phone on a plane): the game plays, and a lock says there is no internet
+// instead of offering a video.
+async function offline() {
+    const context = await browser.createBrowserContext();
+    try {
+        const tab = await openTab(context, 'offline', SCREENS[1]);
+        await startGame(tab, '?offline=1');
+        await menuToCarousel(tab, { firstRun: true });
+        await tab.waitFor('expect interactable /Canvas/BackwardButton true', 5000);
+        await tab.tap('@SelectionManager.changePosBackward');
+        await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
+        await tab.tap('/Canvas/Trucks/RoadRoller/1');
+        await tab.waitFor('expect active /Canvas/NoInternetPanel true', 2000);
+        await tab.check('expect active /Canvas/WatchVideoPanel false');
+        await tab.waitFor('expect active /Canvas/NoInternetPanel false', 3000);
+        await tab.check('expect exists /Canvas/Trucks/RoadRoller/1 true');
     } finally {
         await context.close().catch(() => {});
     }
@@ -493,11 +515,16 @@ async function main() {
     // The scenarios first, on the fixed clock; then the real-time play, which would miss its
     // moments on a machine busy with the scenarios' pages.
     const phases = [
-        scns.map(f => [`scenario ${path.basename(f, '.scn')}`, () => scenario(f)]),
+        [
+            ...scns.map(f => [`scenario ${path.basename(f, '.scn')}`, () => scenario(f)]),
+            // The same scenario named as one packed in the content rather than fetched.
+            ['scenario loading_screen, packed in the content', () => scenario('loading_screen.scn', 'loading_screen')],
+        ],
         [
             ...SCREENS.map(s => [`input at ${s.name}`, () => playScreen(s)]),
             ...['page closed', 'tab closed at once', 'browser closed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
             ['storage: a damaged store is set aside', damagedStore],
+            ['offline: the game plays, a lock says there is no internet', offline],
         ],
     ];
     for (const checks of phases) {
