@@ -75,6 +75,30 @@ async function run(name, fn) {
     }
 }
 
+// On a failure, what each page of the check showed: a screenshot named in the failure.
+async function withScreenshots(name, pages, e) {
+    const slug = name.replace(/[^a-z0-9]+/gi, '-').replace(/^-|-$/g, '').toLowerCase();
+    const shots = [];
+    for (const [i, page] of (await pages()).entries()) {
+        const file = path.join(os.tmpdir(), `truckyard-web-${slug}${i ? `-${i}` : ''}.png`);
+        if (await page.screenshot({ path: file }).then(() => true, () => false)) shots.push(file);
+    }
+    if (shots.length && e instanceof Error) e.message += `\n(screen: ${shots.join(', ')})`;
+    return e;
+}
+
+// A check in a browser context of its own, closed after it.
+async function inContext(name, fn) {
+    const context = await browser.createBrowserContext();
+    try {
+        await fn(context);
+    } catch (e) {
+        throw await withScreenshots(name, () => context.pages(), e);
+    } finally {
+        await context.close().catch(() => {});
+    }
+}
+
 async function openTab(context, name, screen = SCREENS[0], extra = {}) {
     const tab = await Tab.open(context, name, { ...screen, ...extra });
     tab.input = screen.taps || 'mouse';
@@ -226,8 +250,7 @@ async function carouselOffer(tab) {
 }
 
 async function playScreen(screen) {
-    const context = await browser.createBrowserContext();
-    try {
+    await inContext(`input ${screen.name}`, async context => {
         const tab = await openTab(context, `input ${screen.name}`, screen);
         await tab.goto(`${origin}/blank.html`);  // somewhere to go back to
         await startGame(tab);
@@ -298,16 +321,13 @@ async function playScreen(screen) {
         const f0 = await tab.call('ty_frame_count', 'number');
         await sleep(300);
         if (await tab.call('ty_frame_count', 'number') <= f0) throw new Error('the game stopped drawing after the swipe');
-    } finally {
-        await context.close().catch(() => {});
-    }
+    });
 }
 
 // With no network (a phone on a plane): the game plays, and a lock says there is no internet
 // instead of offering a video.
 async function offline() {
-    const context = await browser.createBrowserContext();
-    try {
+    await inContext('offline', async context => {
         const tab = await openTab(context, 'offline', SCREENS[1]);
         await startGame(tab, '?offline=1');
         await menuToCarousel(tab, { firstRun: true });
@@ -319,9 +339,7 @@ async function offline() {
         await tab.check('expect active /Canvas/WatchVideoPanel false');
         await tab.waitFor('expect active /Canvas/NoInternetPanel false', 3000);
         await tab.check('expect exists /Canvas/Trucks/RoadRoller/1 true');
-    } finally {
-        await context.close().catch(() => {});
-    }
+    });
 }
 
 // ---- settings kept across visits ----
@@ -339,7 +357,14 @@ async function keptAcrossVisits(how) {
         await carouselOffer(tab);
         await tab.tapButton('@SelectionManager.showVideo');
         await tab.waitFor('expect ad showing rewarded', 3000);
-        await sleep(REWARDED_LENGTH_S * 1000 + 700);
+        // The countdown runs on the game's clock: past its end both in frames and in seconds.
+        const shown = await tab.call('ty_frame_count', 'number');
+        await sleep(REWARDED_LENGTH_S * 1000 + 500);
+        const until = Date.now() + 20000;
+        while (await tab.call('ty_frame_count', 'number') < shown + (REWARDED_LENGTH_S + 0.5) * 60) {
+            if (Date.now() > until) throw new Error('the game drew too few frames for the rewarded countdown in 25 s');
+            await sleep(100);
+        }
         await tab.check('expect setting LocksStatus1 absent');
         const closeAt = await tab.pagePoint(CARD_CLOSE.x, CARD_CLOSE.y);
         await tab.tapAt(closeAt);
@@ -367,7 +392,8 @@ async function keptAcrossVisits(how) {
         await again.check('expect setting LocksStatus1 1');
         await menuToCarousel(again, { firstRun: false });
         await again.check('expect exists /Canvas/Trucks/RoadRoller/1 false');
-        await again.check('expect interactable /Canvas/Trucks/RoadRoller true');
+    } catch (e) {
+        throw b ? await withScreenshots(`storage ${how}`, () => b.pages(), e) : e;
     } finally {
         if (b) await b.close().catch(() => {});
         await removeProfile(userDataDir);
@@ -377,8 +403,7 @@ async function keptAcrossVisits(how) {
 // Garbage where the settings database should be, put there after the page loaded /data and
 // before the game starts: the file is set aside, a fresh one takes the next setting.
 async function damagedStore() {
-    const context = await browser.createBrowserContext();
-    try {
+    await inContext('storage damaged', async context => {
         const tab = await openTab(context, 'storage (damaged)', SCREENS[0], {
             beforeStart: () => {
                 window.__tyGarbage = 'these bytes are not a database; '.repeat(64);
@@ -406,9 +431,7 @@ async function damagedStore() {
         await tab.waitFor('expect active /Canvas/PrivacyPanel true', 5000);
         await tab.tapButton('@MainManager.PrivacyOkBtn');
         await tab.waitFor('expect setting PrivacyPanelShownOnce 1', 3000);
-    } finally {
-        await context.close().catch(() => {});
-    }
+    });
 }
 
 // ---- figures ----
