@@ -43,9 +43,10 @@ const opt = options(process.argv.slice(2));
 const PAGE = 'truckyard.html';
 const scenarioDir = path.join(repo, 'tests/scenarios');
 
-// The advert card's close button, drawn by the game over everything in the 1920 x 1080 picture
-// (its centre); the card is not a scene object, so no object reference names it.
-const CARD_CLOSE = { x: 1470, y: 850 };
+// The centre of the advert card's close button in the 1920 x 1080 picture, y down (the card
+// draws it from x 1390 to 1550 and 150 to 310 from the top); the card is drawn over the scene
+// and is no scene object, so no object reference names it.
+const CARD_CLOSE = { x: 1470, y: 230 };
 // Seconds a rewarded advert counts down on the simulated network before it grants its reward.
 const REWARDED_LENGTH_S = 5;
 
@@ -357,14 +358,7 @@ async function keptAcrossVisits(how) {
         await carouselOffer(tab);
         await tab.tapButton('@SelectionManager.showVideo');
         await tab.waitFor('expect ad showing rewarded', 3000);
-        // The countdown runs on the game's clock: past its end both in frames and in seconds.
-        const shown = await tab.call('ty_frame_count', 'number');
-        await sleep(REWARDED_LENGTH_S * 1000 + 500);
-        const until = Date.now() + 20000;
-        while (await tab.call('ty_frame_count', 'number') < shown + (REWARDED_LENGTH_S + 0.5) * 60) {
-            if (Date.now() > until) throw new Error('the game drew too few frames for the rewarded countdown in 25 s');
-            await sleep(100);
-        }
+        await tab.gameSeconds(REWARDED_LENGTH_S + 0.5);  // the countdown, on the game's clock
         await tab.check('expect setting LocksStatus1 absent');
         const closeAt = await tab.pagePoint(CARD_CLOSE.x, CARD_CLOSE.y);
         await tab.tapAt(closeAt);
