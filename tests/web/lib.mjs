@@ -151,16 +151,6 @@ function pageProbe() {
                 cancelable: e.cancelable, prevented: e.defaultPrevented });
         }, { passive: true });
     }
-    // The game's clock as the page runs it, a frame per animation frame: each frame's real time,
-    // at most 0.1 s.
-    window.__tyClock = 0;
-    let last = null;
-    const tick = t => {
-        if (last !== null) window.__tyClock += Math.min(0.1, (t - last) / 1000);
-        last = t;
-        requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
     window.__tyMouse = 0;
     window.addEventListener('mousedown', () => { window.__tyMouse++; }, { passive: true, capture: true });
 }
@@ -337,18 +327,6 @@ export class Tab {
         }
         await sleep(200);
         await this.touch('touchEnd', []);
-    }
-
-    // Waits for `seconds` of the game's clock, which falls behind real time when frames are slow.
-    async gameSeconds(seconds, ms = 60000) {
-        const clock = () => this.page.evaluate(() => window.__tyClock);
-        const from = await clock();
-        await sleep(seconds * 1000);
-        const until = Date.now() + ms;
-        while (await clock() < from + seconds) {
-            if (Date.now() > until) throw new Error(`the page ran less than ${seconds} s of its clock in ${ms / 1000 + seconds} s`);
-            await sleep(100);
-        }
     }
 
     async close() {

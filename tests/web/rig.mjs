@@ -47,8 +47,6 @@ const scenarioDir = path.join(repo, 'tests/scenarios');
 // draws it from x 1390 to 1550 and 150 to 310 from the top); the card is drawn over the scene
 // and is no scene object, so no object reference names it.
 const CARD_CLOSE = { x: 1470, y: 230 };
-// Seconds a rewarded advert counts down on the simulated network before it grants its reward.
-const REWARDED_LENGTH_S = 5;
 
 // The screens a parent's devices have: a laptop, a phone held sideways, a tablet. The laptop is
 // played with the mouse, the phone with a finger, the tablet with a mouse (its pointer scaled by
@@ -245,7 +243,7 @@ async function carouselOffer(tab) {
     await tab.waitFor('expect interactable /Canvas/Trucks/RoadRoller/1 true', 3000);
     await tab.check('expect same /Canvas/Trucks/RoadRoller>TrucksSlots.currentSlot SelectionManager.slotsOfTrucks[1]');
     await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
-    await tab.tap('/Canvas/Trucks/RoadRoller/1');
+    await tab.tapButton('/Canvas/Trucks/RoadRoller/1');
     await tab.waitFor('expect active /Canvas/WatchVideoPanel true', 3000);
     await tab.check('expect field SelectionManager.selectedLock 1');
 }
@@ -335,7 +333,7 @@ async function offline() {
         await tab.waitFor('expect interactable /Canvas/BackwardButton true', 5000);
         await tab.tap('@SelectionManager.changePosBackward');
         await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
-        await tab.tap('/Canvas/Trucks/RoadRoller/1');
+        await tab.tapButton('/Canvas/Trucks/RoadRoller/1');
         await tab.waitFor('expect active /Canvas/NoInternetPanel true', 2000);
         await tab.check('expect active /Canvas/WatchVideoPanel false');
         await tab.waitFor('expect active /Canvas/NoInternetPanel false', 3000);
@@ -346,8 +344,9 @@ async function offline() {
 // ---- settings kept across visits ----
 
 // A fresh profile: the notice confirmed and the road roller unlocked with the rewarded video, by
-// taps; then `leave` ends the visit its way; a new page on the same profile must show no notice
-// and the road roller without its lock.
+// taps; then the visit ends: the page closed by the browser's tab close half a second after the
+// advert's close, the tab closed the moment the game holds the unlock, or the whole browser closed
+// at that moment. A new page on the same profile must show no notice and the truck without its lock.
 async function keptAcrossVisits(how) {
     let { browser: b, userDataDir } = await launchBrowser(opt.chromium);
     try {
@@ -358,23 +357,24 @@ async function keptAcrossVisits(how) {
         await carouselOffer(tab);
         await tab.tapButton('@SelectionManager.showVideo');
         await tab.waitFor('expect ad showing rewarded', 3000);
-        await tab.gameSeconds(REWARDED_LENGTH_S + 0.5);  // the countdown, on the game's clock
         await tab.check('expect setting LocksStatus1 absent');
-        const closeAt = await tab.pagePoint(CARD_CLOSE.x, CARD_CLOSE.y);
-        await tab.tapAt(closeAt);
+        // The reward is given when the countdown ends, the card still up; the unlock is the
+        // moment the game holds the setting, looked for without a pause.
+        const until = Date.now() + 60000;
+        while (await tab.expect('expect setting LocksStatus1 1') !== '') {
+            if (Date.now() > until) throw new Error('expect setting LocksStatus1 1: not so a minute after the video started');
+        }
         if (how === 'page closed') {
-            await tab.waitFor('expect setting LocksStatus1 1', 2000);
-            await tab.check('expect exists /Canvas/Trucks/RoadRoller/1 false');
+            await tab.tapAt(await tab.pagePoint(CARD_CLOSE.x, CARD_CLOSE.y));
+            await tab.waitFor('expect ad showing none', 2000);
+            await tab.waitFor('expect exists /Canvas/Trucks/RoadRoller/1 false', 2000);
             await sleep(500);
             await tab.close();
+        } else if (how === 'tab closed at once') {
+            await tab.close();
         } else {
-            // Gone as soon as the game holds the unlock, well within 100 ms of it.
-            const until = Date.now() + 2000;
-            while (await tab.expect('expect setting LocksStatus1 1') !== '') {
-                if (Date.now() > until) throw new Error('expect setting LocksStatus1 1: not so 2 s after the advert was closed');
-            }
-            if (how === 'tab closed at once') await tab.close();
-            else { await b.close(); b = null; }
+            await b.close();
+            b = null;
         }
         if (!b) b = (await launchBrowser(opt.chromium, userDataDir)).browser;
         const again = await openTab(b.defaultBrowserContext(), `storage (${how}) second visit`, SCREENS[1]);
