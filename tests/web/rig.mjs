@@ -345,8 +345,9 @@ async function offline() {
 
 // A fresh profile: the notice confirmed and the road roller unlocked with the rewarded video, by
 // taps; then the visit ends: the page closed by the browser's tab close half a second after the
-// advert's close, the tab closed the moment the game holds the unlock, or the whole browser closed
-// at that moment. A new page on the same profile must show no notice and the truck without its lock.
+// advert's close, the tab closed the moment the game holds the unlock, the whole browser closed at
+// that moment, or the browser's process killed 100 ms after it. A new page on the same profile
+// must show no notice and the truck without its lock.
 async function keptAcrossVisits(how) {
     let { browser: b, userDataDir } = await launchBrowser(opt.chromium);
     try {
@@ -372,8 +373,17 @@ async function keptAcrossVisits(how) {
             await tab.close();
         } else if (how === 'tab closed at once') {
             await tab.close();
-        } else {
+        } else if (how === 'browser closed') {
             await b.close();
+            b = null;
+        } else {
+            // Ended by the system 100 ms after the unlock, with no page hide: what survives is what
+            // the page had already written to IndexedDB.
+            await sleep(100);
+            const gone = new Promise(resolve => b.process().once('exit', resolve));
+            b.process().kill('SIGKILL');
+            await gone;
+            b.disconnect();
             b = null;
         }
         if (!b) b = (await launchBrowser(opt.chromium, userDataDir)).browser;
@@ -539,7 +549,7 @@ async function main() {
         ],
         [
             ...SCREENS.map(s => [`input at ${s.name}`, () => playScreen(s)]),
-            ...['page closed', 'tab closed at once', 'browser closed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
+            ...['page closed', 'tab closed at once', 'browser closed', 'browser process killed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
             ['storage: a damaged store is set aside', damagedStore],
             ['offline: the game plays, a lock says there is no internet', offline],
         ],
