@@ -445,8 +445,9 @@ async function damagedStore() {
 async function measureStart() {
     const context = await browser.createBrowserContext();
     try {
-        const visit = async (tab, first) => {
+        const visit = async (tab, first, into) => {
             await startGame(tab);
+            into.frame = (await tab.page.evaluate(() => window.__tyMarks))['first frame'];
             if (first) {
                 figures.transfer = await tab.page.evaluate(() => {
                     const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
@@ -456,21 +457,20 @@ async function measureStart() {
                 await tab.tapButton('@MainManager.PrivacyOkBtn');
             }
             await tab.waitFor('expect active /Canvas/CanvasButtons true', 10000);
-            const marks = await tab.page.evaluate(() => window.__tyMarks);
-            return { frame: marks['first frame'], menu: marks['menu ready'] };
+            into.menu = (await tab.page.evaluate(() => window.__tyMarks))['menu ready'];
         };
         const tab = await openTab(context, 'figures');
-        figures.first = await visit(tab, true);
+        await visit(tab, true, figures.first = {});
         await tab.close();
         const back = await openTab(context, 'figures, return');
-        figures.back = await visit(back, false);
+        await visit(back, false, figures.back = {});
     } finally {
         await context.close().catch(() => {});
     }
 }
 
 function mb(n) { return n == null ? 'n/a' : n < 1048576 ? `${(n / 1024).toFixed(1)} kB` : `${(n / 1048576).toFixed(1)} MB`; }
-function secs(ms) { return ms == null ? 'not printed' : `${(ms / 1000).toFixed(2)} s`; }
+function secs(ms, visit) { return ms != null ? `${(ms / 1000).toFixed(2)} s` : visit ? 'not printed' : 'not measured'; }
 
 async function writeFigures(chromiumVersion) {
     const file = path.join(repo, 'bench/README.md');
@@ -490,8 +490,9 @@ async function writeFigures(chromiumVersion) {
     }
     if (figures.first) {
         lines.push('| Start, from the page\'s navigation | first visit | return visit |', '|---|---|---|');
-        lines.push(`| first frame | ${secs(figures.first.frame)} | ${secs(figures.back?.frame)} |`);
-        lines.push(`| menu ready (the first visit includes the notice's tick, tapped at once) | ${secs(figures.first.menu)} | ${secs(figures.back?.menu)} |`, '');
+        const f = figures.first, b = figures.back;
+        lines.push(`| first frame | ${secs(f.frame, 'frame' in f)} | ${secs(b?.frame, b && 'frame' in b)} |`);
+        lines.push(`| menu ready (the first visit includes the notice's tick, tapped at once) | ${secs(f.menu, 'menu' in f)} | ${secs(b?.menu, b && 'menu' in b)} |`, '');
     }
     if (figures.memory?.length) {
         const byHeap = [...figures.memory].sort((a, b) => b.heap - a.heap);
