@@ -5,7 +5,7 @@
 //
 // node tests/web/rig.mjs [--page DIR] [--jobs N] [--only WORD] [--no-figures]
 //   --page DIR     the built page's folder (TRUCKYARD_WEB_PAGE; default build/web of this checkout)
-//   --jobs N       pages played at once (TRUCKYARD_WEB_JOBS; default 6)
+//   --jobs N       pages played at once (TRUCKYARD_WEB_JOBS; default half the cores, 2 to 6)
 //   --only WORD    runs only the checks whose name holds WORD
 //   --no-figures   leaves bench/README.md as it is
 // Prints each check's result, then 'N passed, N failed'; exits 1 on any failure.
@@ -22,7 +22,8 @@ const repo = path.resolve(here, '../..');
 function options(argv) {
     const o = {
         page: process.env.TRUCKYARD_WEB_PAGE || path.join(repo, 'build/web'),
-        jobs: Number(process.env.TRUCKYARD_WEB_JOBS || 6),
+        // Each page's software GL takes about two cores when it draws.
+        jobs: Number(process.env.TRUCKYARD_WEB_JOBS || Math.min(6, Math.max(2, Math.floor(os.cpus().length / 2)))),
         only: '',
         figures: true,
         chromium: process.env.TRUCKYARD_CHROMIUM || '/usr/bin/chromium',
