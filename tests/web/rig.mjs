@@ -406,11 +406,13 @@ async function keptAcrossVisits(how) {
 }
 
 // Garbage where the settings database should be, put there after the page loaded /data and
-// before the game starts: the file is set aside, a fresh one takes the next setting.
+// before the game starts: the file is set aside, a fresh one takes the next setting. The page
+// keeps what was set on Module before it loaded.
 async function damagedStore() {
     await inContext('storage damaged', async context => {
         const tab = await openTab(context, 'storage (damaged)', SCREENS[0], {
             beforeStart: () => {
+                window.Module = { rigMark: 'kept' };  // the page must add to this, not replace it
                 window.__tyGarbage = 'these bytes are not a database; '.repeat(64);
                 window.truckyardBeforeStart = FS => {
                     window.__tyFS = FS;
@@ -421,6 +423,7 @@ async function damagedStore() {
         tab.allowed.push(/^(\[\w+\] )?settings: '\/data\/settings\.db' was damaged or unreadable .*moved it to '.*' and started a fresh file/);
         await startGame(tab);
         if (!(await tab.page.evaluate(() => !!window.__tyFS))) throw new Error('the page never called truckyardBeforeStart(FS)');
+        if (await tab.page.evaluate(() => Module.rigMark) !== 'kept') throw new Error('the page replaced the Module object set before it loaded');
         await tab.waitLine(/^(\[\w+\] )?settings: '\/data\/settings\.db' was damaged or unreadable/, 5000, 'saying the store was damaged');
         const files = await tab.page.evaluate(() => {
             const FS = window.__tyFS;
