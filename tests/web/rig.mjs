@@ -481,7 +481,8 @@ async function writeFigures(chromiumVersion) {
     const lines = [];
     const day = new Date().toISOString().slice(0, 10);
     lines.push('## Web', '');
-    lines.push(`Measured by \`tests/web/run.sh\` on ${day}: ${chromiumVersion} headless, WebGL on SwiftShader,`,
+    const built = fs.statSync(path.join(opt.page, 'truckyard.wasm'), { throwIfNoEntry: false })?.mtime.toISOString().slice(0, 16).replace('T', ' ');
+    lines.push(`Measured by \`tests/web/run.sh\` on ${day}${built ? ` (the page built ${built} UTC)` : ''}: ${chromiumVersion} headless, WebGL on SwiftShader,`,
         `${os.cpus().length} cores, ${opt.jobs} pages at once, the page served gzipped by the rig's own server on`,
         '127.0.0.1. Each run rewrites this section with what it measured; nothing here is asserted.', '');
     if (figures.transfer) {
