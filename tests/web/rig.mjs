@@ -460,7 +460,7 @@ async function measureStart() {
                 await tab.waitFor('expect active /Canvas/PrivacyPanel true', 10000);
                 await tab.tapButton('@MainManager.PrivacyOkBtn');
             }
-            await tab.waitFor('expect active /Canvas/CanvasButtons true', 10000);
+            await tab.waitLine(/^(\[info\] )?menu ready$/, 15000, "'menu ready'");
             into.menu = (await tab.page.evaluate(() => window.__tyMarks))['menu ready'];
         };
         const tab = await openTab(context, 'figures');
