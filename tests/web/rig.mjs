@@ -136,8 +136,10 @@ async function scenario(file, packed) {
                 await sleep(1000);
             }
         })();
+        const ending = tab.waitLine(done, 300000, `'scenario ${stem}: passed'`);
+        ending.catch(() => {});  // when the page stops answering first, its timeout comes later
         const last = await Promise.race([
-            tab.waitLine(done, 300000, `'scenario ${stem}: passed'`),
+            ending,
             answering.then(() => new Promise(() => {})),
         ]).finally(() => { finished = true; });
         await sleep(300);  // a second result line would come right after the first
