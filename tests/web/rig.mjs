@@ -499,7 +499,7 @@ async function writeFigures(chromiumVersion) {
         lines.push('| Start, from the page\'s navigation | first visit | return visit |', '|---|---|---|');
         const f = figures.first, b = figures.back;
         lines.push(`| first frame | ${secs(f.frame, 'frame' in f)} | ${secs(b?.frame, b && 'frame' in b)} |`);
-        lines.push(`| menu ready (the first visit includes the notice's tick, tapped at once) | ${secs(f.menu, 'menu' in f)} | ${secs(b?.menu, b && 'menu' in b)} |`, '');
+        lines.push(`| 'menu ready' (the page's own line) | ${secs(f.menu, 'menu' in f)} | ${secs(b?.menu, b && 'menu' in b)} |`, '');
     }
     if (figures.memory?.length) {
         const byHeap = [...figures.memory].sort((a, b) => b.heap - a.heap);
