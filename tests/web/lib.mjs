@@ -151,8 +151,6 @@ function pageProbe() {
                 cancelable: e.cancelable, prevented: e.defaultPrevented });
         }, { passive: true });
     }
-    window.__tyMouse = 0;
-    window.addEventListener('mousedown', () => { window.__tyMouse++; }, { passive: true, capture: true });
 }
 
 export class Tab {

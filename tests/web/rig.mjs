@@ -281,7 +281,7 @@ async function playScreen(screen) {
         await tab.check('expect field AssemblingManager.counterIncrement 0');
         const from = await tab.objectPoint('/Canvas/Grid/Drum');
         const to = await tab.objectPoint('/TruckHolder/CementMixerTruck/Drum/HintMark');
-        await tab.page.evaluate(() => { window.__tyTouches = []; window.__tyMouse = 0; });
+        await tab.page.evaluate(() => { window.__tyTouches = []; });
         await tab.touchDrag(from, to, 600);
         await tab.waitFor('expect field AssemblingManager.counterIncrement 1', 2000);
         await tab.check('expect exists /Canvas/Drum false');
