@@ -533,6 +533,7 @@ async function pool(tasks, jobs) {
 let browser;
 let origin;
 let server;
+let mainProfile;
 
 async function main() {
     if (!fs.existsSync(path.join(opt.page, PAGE)))
@@ -541,6 +542,7 @@ async function main() {
     origin = server.origin;
     const launched = await launchBrowser(opt.chromium);
     browser = launched.browser;
+    mainProfile = launched.userDataDir;
     const version = await browser.version();
     console.log(`page ${opt.page}, served at ${origin}; ${version}, ${opt.jobs} pages at once`);
 
@@ -575,8 +577,9 @@ async function main() {
     });
 
     await browser.close().catch(() => {});
-    await removeProfile(launched.userDataDir);
+    browser = null;
     await server.close();
+    server = null;
     if (opt.figures && !opt.only) await writeFigures(version);
 }
 
@@ -588,6 +591,7 @@ try {
     await browser?.close().catch(() => {});
     await server?.close();
 }
+if (mainProfile) await removeProfile(mainProfile);
 const failed = results.filter(r => !r.ok).length;
 console.log(`${results.length - failed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
