@@ -307,6 +307,22 @@ export class Tab {
         await this.tapAt(await this.objectPoint(ref), how);
     }
 
+    // Waits until the object stands still on the screen (the carousel's turn is over), so that a
+    // tap lands where the object is, not where it was a frame ago.
+    async waitStill(ref, ms = 5000) {
+        const until = Date.now() + ms;
+        let last = null;
+        let same = 0;
+        for (;;) {
+            const p = await this.call('ty_object_point', 'string', ref);
+            same = p && p === last ? same + 1 : 0;
+            if (same >= 3) return;
+            last = p;
+            if (Date.now() > until) throw new Error(`${ref}: still moving after ${ms / 1000} s`);
+            await sleep(100);
+        }
+    }
+
     // A button, tapped once it can be pressed.
     async tapButton(ref, how = this.input) {
         await this.waitFor(`expect interactable ${ref} true`, 5000);

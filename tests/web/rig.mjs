@@ -246,6 +246,7 @@ async function carouselOffer(tab) {
     await tab.waitFor('expect interactable /Canvas/Trucks/RoadRoller/1 true', 3000);
     await tab.check('expect same /Canvas/Trucks/RoadRoller>TrucksSlots.currentSlot SelectionManager.slotsOfTrucks[1]');
     await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
+    await tab.waitStill('/Canvas/Trucks/RoadRoller/1');
     await tab.tapButton('/Canvas/Trucks/RoadRoller/1');
     await tab.waitFor('expect active /Canvas/WatchVideoPanel true', 3000);
     await tab.check('expect field SelectionManager.selectedLock 1');
@@ -336,6 +337,7 @@ async function offline() {
         await tab.waitFor('expect interactable /Canvas/BackwardButton true', 5000);
         await tab.tap('@SelectionManager.changePosBackward');
         await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
+        await tab.waitStill('/Canvas/Trucks/RoadRoller/1');
         await tab.tapButton('/Canvas/Trucks/RoadRoller/1');
         await tab.waitFor('expect active /Canvas/NoInternetPanel true', 2000);
         await tab.check('expect active /Canvas/WatchVideoPanel false');
