@@ -125,7 +125,12 @@ export async function removeProfile(dir) {
 
 // What counts as the page misbehaving on its console: warnings, errors, an uncaught exception
 // or an abort of the runtime. The game's own info lines come as plain logs.
+// One line is the browser's, not the page's: Chromium's deprecation notice for the Web Audio
+// node that SDL 2.26's browser audio output is built on (the only output that SDL has there).
+const BROWSER_NOTICES = [/^The ScriptProcessorNode is deprecated\. Use AudioWorkletNode instead\./];
+
 function isBadLine(type, text) {
+    if (BROWSER_NOTICES.some(re => re.test(text))) return false;
     if (type === 'error' || type === 'warn' || type === 'warning' || type === 'assert') return true;
     return /\babort(ed)?\b|uncaught|RuntimeError|unreachable executed/i.test(text);
 }
