@@ -15,7 +15,7 @@ deps=$root/build/web-deps
 prefix=$deps/prefix
 src=$deps/src
 work=$deps/work
-jobs=${TRUCKYARD_WEB_JOBS:-2}
+jobs=${TRUCKYARD_WEB_DEPS_JOBS:-$(nproc)}  # parallel compile jobs
 
 # Debian source packages, in build order.
 packages=(zlib libpng1.6 libdeflate freetype sqlite3 box2d bullet libsdl2 libsdl2-mixer
