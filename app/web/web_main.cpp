@@ -83,7 +83,11 @@ public:
         const Stamp now[] = {stampOf(std::string(kData) + "/settings.db"),
                              stampOf(std::string(kData) + "/settings.db-journal"),
                              stampOf(std::string(kData) + "/settings.db-wal")};
-        bool changed = false;
+        // The page counts the writes into the folder: two changes within one second look alike
+        // to stat, which has whole seconds here.
+        const int writes = EM_ASM_INT({ return Module.truckyardDataWrites | 0; });
+        bool changed = writes != writes_;
+        writes_ = writes;
         for (int i = 0; i < 3; ++i) {
             if (!(now[i] == last_[i])) changed = true;
             last_[i] = now[i];
@@ -95,6 +99,7 @@ public:
 
 private:
     Stamp last_[3];
+    int writes_ = -1;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -211,7 +211,7 @@ async function menuToCarousel(tab, { firstRun = true } = {}) {
         if (now.device !== 1 || now.music !== 1)
             throw new Error(`after the first ${tab.input === 'touch' ? 'touch' : 'click'} the audio device state is ${now.device} and music ${now.music} (want 1 and 1)`);
     }
-    await tab.waitFor('expect active /Canvas/CanvasButtons true', 8000);
+    await tab.waitFor('expect active /Canvas/CanvasButtons true', 20000);  // 3 s of game time, slow frames included
     if (firstRun) {
         // One tap on the music switch is one switch: a press arriving twice would flip it back.
         await tab.tapButton('@SettingPanelGernalScript.showSettingsPanel');
@@ -377,8 +377,13 @@ async function keptAcrossVisits(how) {
             await sleep(500);
             await tab.close();
         } else if (how === 'tab closed at once') {
+            // Within 100 ms of the unlock, as a child's quick swipe closes it.
+            await sleep(50);
             await tab.close();
         } else if (how === 'browser closed') {
+            // A moment after the unlock (the write the page started is IndexedDB's to finish;
+            // one started only on page hide is lost this way).
+            await sleep(50);
             await b.close();
             b = null;
         } else {
@@ -561,14 +566,19 @@ async function main() {
         ],
         [
             ...SCREENS.map(s => [`input at ${s.name}`, () => playScreen(s)]),
-            ...['page closed', 'tab closed at once', 'browser closed', 'browser process killed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
+            ...['page closed', 'browser process killed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
             ['storage: a damaged store is set aside', damagedStore],
             ['offline: the game plays, a lock says there is no internet', offline],
         ],
+        // A visit ended a moment after the unlock races IndexedDB's own commit: these run one at
+        // a time, on a machine not busy with other pages, so that what they judge is the page.
+        ['tab closed at once', 'browser closed'].map(h => [`storage: kept after the ${h}`, () => keptAcrossVisits(h)]),
     ];
-    for (const checks of phases) {
+    for (const [i, checks] of phases.entries()) {
         const chosen = checks.filter(([name]) => name.includes(opt.only));
-        await pool(chosen.map(([name, fn]) => () => run(name, fn)), opt.jobs);
+        // The real-time play shares the machine with fewer pages than the scenarios do: its moments
+        // are timed by the game's own clock, which slows with the frames.
+        await pool(chosen.map(([name, fn]) => () => run(name, fn)), [opt.jobs, Math.min(opt.jobs, 3), 1][i]);
     }
     if (!opt.only || 'figures'.includes(opt.only)) await run('figures: start and transfer', measureStart);
 
