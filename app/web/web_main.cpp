@@ -57,8 +57,8 @@ void makeProbe() {
     const auto forced = device.reachabilityOverride();
     page.probeHost = std::make_unique<app::ScenarioHost>(*page.host);
     device.setReachabilityOverride(forced);
-    page.probe = std::make_unique<engine::ScenarioRunner>(*page.probeHost, std::cout,
-                                                          game::scenarioGame());
+    page.probe =
+        std::make_unique<engine::ScenarioRunner>(*page.probeHost, std::cout, game::scenarioGame());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,7 +94,10 @@ public:
         }
         // The first frame writes back what the start did (a fresh store, a damaged one set
         // aside), every later one what it changed.
-        if (changed) EM_ASM({ if (Module.truckyardFlush) Module.truckyardFlush(); });
+        if (changed)
+            EM_ASM({
+                if (Module.truckyardFlush) Module.truckyardFlush();
+            });
     }
 
 private:
@@ -133,9 +136,9 @@ void gameFrame(void* arg) {
     host.engine().runFrame(dt);
     ++page.frames;
     if (page.frames == 1) std::puts("first frame");
-    if (!g.menuReady &&
-        page.probe->check("expect scene 0MainScene").empty() &&
-        page.probe->check("expect interactable @MainManager.loadSelectedScene(\"2SelectionScene\") true")
+    if (!g.menuReady && page.probe->check("expect scene 0MainScene").empty() &&
+        page.probe
+            ->check("expect interactable @MainManager.loadSelectedScene(\"2SelectionScene\") true")
             .empty()) {
         g.menuReady = true;
         std::puts("menu ready");

@@ -99,9 +99,12 @@ int gestureAudioState() {
     // SDL_mixer keeps its device's id to itself; SDL numbers opened devices from 2.
     for (SDL_AudioDeviceID id = 2; id < 16; ++id) {
         switch (SDL_GetAudioDeviceStatus(id)) {
-            case SDL_AUDIO_PLAYING: return 1;
-            case SDL_AUDIO_PAUSED: return 2;
-            default: break;
+            case SDL_AUDIO_PLAYING:
+                return 1;
+            case SDL_AUDIO_PAUSED:
+                return 2;
+            default:
+                break;
         }
     }
     return 0;

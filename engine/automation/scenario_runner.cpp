@@ -1,8 +1,8 @@
 // Runs parsed scenarios: launches the game before the first command that is not a `setting` or a
 // `build`, then calls each line's handler from the verb table.
-#include "engine/automation/scenario_run.h"
-
 #include <sstream>
+
+#include "engine/automation/scenario_run.h"
 
 namespace engine {
 

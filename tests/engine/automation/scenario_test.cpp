@@ -277,7 +277,8 @@ TEST_F(ScenarioTest, SingleLinesAreCheckedAgainstTheGameAsItIsWithoutLaunchingIt
         {"expect scene Menu\nexpect scene Menu", "malformed: one command expected"},
         {"", "malformed: one command expected"},
     };
-    for (const auto& row : table) EXPECT_EQ(runner.check(row.line), row.answer) << row.line;
+    for (const auto& row : table)
+        EXPECT_EQ(runner.check(row.line), row.answer) << row.line;
     EXPECT_FALSE(host.launched);
     EXPECT_EQ(host.e.clock().frameCount(), frame);
     EXPECT_EQ(out.str(), "");

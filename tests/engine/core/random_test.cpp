@@ -2,11 +2,11 @@
 // the same trucks, mini-games and effects in every build, the web page's (another C++ library,
 // whose own distributions map the generator differently) as much as the desktop's. The tables
 // are the desktop's numbers for these seeds.
+#include "engine/core/random.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/core/random.h"
 
 namespace {
 
@@ -18,9 +18,11 @@ struct Pinned {
 
 TEST(Random, GivesTheSameNumbersForASeedInEveryBuild) {
     const Pinned table[] = {
-        {1, {0, 0, 1, -2057185275, 0, 4, 1, -1827830535},
+        {1,
+         {0, 0, 1, -2057185275, 0, 4, 1, -1827830535},
          {0x1.fa551p-2f, 0x1.725598p-1f, -0x1.2fd996p+0f, 0x1.c9586p-2f}},
-        {42, {1, 3, 6, -1562196929, 1, 0, 3, -545943175},
+        {42,
+         {1, 3, 6, -1562196929, 1, 0, 3, -545943175},
          {-0x1.1537b4p-1f, -0x1.1289dp-3f, -0x1.74e7bp+0f, 0x1.54f6p-2f}},
     };
     const int ranges[][2] = {{0, 2}, {0, 5}, {-7, 11}, {-2147483647 - 1, 2147483647}};
