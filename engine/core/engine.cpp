@@ -312,31 +312,19 @@ std::vector<SceneObject*> Engine::roots() const {
 }
 
 SceneObject* Engine::find(std::string_view path) const {
-    // As object_path::find over roots(), without copying the roots.
-    using object_path::Destroyed;
-    std::size_t pos = 0;
-    while (pos < path.size() && path[pos] == '/')
-        ++pos;
-    if (pos >= path.size()) return nullptr;
-    std::size_t end = path.find('/', pos);
-    if (end == std::string_view::npos) end = path.size();
-    const object_path::Step first = object_path::parseStep(path.substr(pos, end - pos));
-    // Namesakes are counted over the active scene's roots and the survivors' as one list.
-    SceneObject* root = nullptr;
-    std::size_t seen = 0;
-    for (const Scene* scene : {static_cast<const Scene*>(active_.get()), &survivors_}) {
-        for (const auto& p : scene->roots) {
-            SceneObject* o = p.get();
-            if (!o || o->destroyMarked_ || o->name() != first.name) continue;
-            if (seen++ == first.nth) {
-                root = o;
-                break;
+    // Namesakes are counted over the active scene's roots and the survivors' as one list, without
+    // copying the roots.
+    const auto pickRoot = [this](object_path::Step first) -> SceneObject* {
+        std::size_t seen = 0;
+        for (const Scene* scene : {static_cast<const Scene*>(active_.get()), &survivors_})
+            for (const auto& p : scene->roots) {
+                SceneObject* o = p.get();
+                if (!o || o->destroyMarked_ || o->name() != first.name) continue;
+                if (seen++ == first.nth) return o;
             }
-        }
-        if (root) break;
-    }
-    if (!root || end >= path.size()) return root;
-    return object_path::walk(root, path.substr(end + 1), Destroyed::Skip);
+        return nullptr;
+    };
+    return object_path::find(path, pickRoot, object_path::Destroyed::Skip);
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {

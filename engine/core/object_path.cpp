@@ -62,9 +62,7 @@ SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed,
     return at;
 }
 
-SceneObject* find(std::string_view path,
-                  std::initializer_list<const std::vector<SceneObject*>*> rootSets,
-                  Destroyed destroyed) {
+SceneObject* find(std::string_view path, const RootPicker& pickRoot, Destroyed destroyed) {
     std::size_t pos = 0;
     while (pos < path.size() && path[pos] == '/')
         ++pos;
@@ -72,9 +70,7 @@ SceneObject* find(std::string_view path,
     std::size_t end = path.find('/', pos);
     if (end == std::string_view::npos) end = path.size();
     const Step first = parseStep(path.substr(pos, end - pos));
-    SceneObject* root = nullptr;
-    for (const std::vector<SceneObject*>* roots : rootSets)
-        if (roots && (root = pick(*roots, first, destroyed))) break;
+    SceneObject* root = pickRoot(first);
     if (!root || end >= path.size()) return root;
     return walk(root, path.substr(end + 1), destroyed);
 }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -43,11 +42,11 @@ using ChildPicker = std::function<SceneObject*(SceneObject& parent, Step step)>;
 SceneObject* walk(SceneObject* from, std::string_view path, Destroyed destroyed,
                   const SceneObject* top = nullptr, const ChildPicker& pickChild = {});
 
-/// An absolute path "/A/B": its first step among each set of roots in turn (the first set that
-/// has it), the rest walked from there.
-SceneObject* find(std::string_view path,
-                  std::initializer_list<const std::vector<SceneObject*>*> rootSets,
-                  Destroyed destroyed);
+/// Picks the object of an absolute path's first step among the roots, or none.
+using RootPicker = std::function<SceneObject*(Step step)>;
+
+/// An absolute path "/A/B": its first step picked among the roots, the rest walked from there.
+SceneObject* find(std::string_view path, const RootPicker& pickRoot, Destroyed destroyed);
 
 }  // namespace object_path
 }  // namespace engine
