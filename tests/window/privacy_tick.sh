@@ -23,11 +23,8 @@ for size in 1280x720 1920x1080 1000x800; do
     window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
     xdotool windowsize --sync "$window" "$w" "$h" 2>/dev/null || xdotool windowsize "$window" "$w" "$h"
     sleep 1.5  # the menu settles and the notice shows
-    read -r gw gh < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
-    # Where the tick shows in the window: the picture is scaled to fit and centred.
-    read -r x y < <(awk -v w="$gw" -v h="$gh" -v tx="$tick_x" -v ty="$tick_y" 'BEGIN {
-        s = w / 1920 < h / 1080 ? w / 1920 : h / 1080
-        printf "%d %d\n", (w - 1920 * s) / 2 + tx * s, (h - 1080 * s) / 2 + ty * s }')
+    read -r gw gh < <(window_size)
+    read -r x y < <(window_point "$tick_x" "$tick_y")  # where the tick shows in the window
     xdotool mousemove --window "$window" "$x" "$y" click 1
     sleep 0.5
     kill "$game"

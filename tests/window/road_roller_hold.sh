@@ -13,13 +13,11 @@ mkdir -p "$work/data"
 "$exe" --data "$work/data" --verbose --scene 9RoadRollerScene >"$work/game.log" 2>&1 &
 game=$!
 window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
-read -r gw gh < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+read -r gw gh < <(window_size)
 # Holds the pointer down at a point of the 1920 x 1080 picture (from the top left) for some
-# seconds, then lets go; the picture is scaled to fit the window and centred.
+# seconds, then lets go.
 hold() {
-    read -r x y < <(awk -v w="$gw" -v h="$gh" -v px="$1" -v py="$2" 'BEGIN {
-        s = w / 1920 < h / 1080 ? w / 1920 : h / 1080
-        printf "%d %d\n", (w - 1920 * s) / 2 + px * s, (h - 1080 * s) / 2 + py * s }')
+    read -r x y < <(window_point "$1" "$2")
     xdotool mousemove --window "$window" "$x" "$y" mousedown 1
     sleep "$3"
     xdotool mouseup 1

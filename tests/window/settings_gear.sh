@@ -15,16 +15,7 @@ mkdir -p "$data"
 game=$!
 window=$(timeout 10 xdotool search --sync --name "Truck Yard" | head -1)
 sleep 1.5
-read -r gw gh < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
-# Clicks at a point of the 1920 x 1080 picture (from the top left); the picture is scaled to fit
-# the window and centred.
-click() {
-    read -r x y < <(awk -v w="$gw" -v h="$gh" -v px="$1" -v py="$2" 'BEGIN {
-        s = w / 1920 < h / 1080 ? w / 1920 : h / 1080
-        printf "%d %d\n", (w - 1920 * s) / 2 + px * s, (h - 1080 * s) / 2 + py * s }')
-    xdotool mousemove --window "$window" "$x" "$y" click 1
-    sleep "$3"
-}
+read -r gw gh < <(window_size)
 gear="150 230"
 sound_switch="390 230"
 music_switch="610 230"
