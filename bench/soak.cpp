@@ -22,6 +22,7 @@
 #include "app/scenario_host.h"
 #include "engine/automation/scenario.h"
 #include "game/register_game.h"
+#include "soak_round.h"
 
 namespace {
 
@@ -45,25 +46,16 @@ long openFiles() {
 
 // One round: a fresh game, the whole scenario; the scenario's exit code.
 int playRound(const std::string& source) {
-    std::string pattern = (fs::temp_directory_path() / "truckyard-soak-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    int result = 0;
-    {
-        app::HostOptions options;
-        options.assets = TRUCKYARD_ASSET_DIR;
-        options.data = fs::path(pattern);
+    return soak::inFreshFolder("truckyard-soak", [&](app::HostOptions options) {
         options.headless = true;
-        options.quiet = true;
         app::GameHost host(options);
         app::ScenarioHost scenarioHost(host);
         std::ostringstream report;
         engine::ScenarioRunner runner(scenarioHost, report, game::scenarioGame());
-        result = runner.runSource(source);
+        const int result = runner.runSource(source);
         if (result != 0) std::cerr << report.str();
-    }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return result;
+        return result;
+    });
 }
 
 }  // namespace
@@ -87,13 +79,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::ifstream in(script);
-    if (!in) {
-        std::cerr << script.string() << ": cannot be read\n";
-        return 2;
-    }
-    std::stringstream source;
-    source << in.rdbuf();
+    const std::optional<std::string> source = soak::readScript(script);
+    if (!source) return 2;
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -107,7 +94,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     while (maxRounds > 0 ? rounds < maxRounds : Clock::now() < end) {
-        if (playRound(source.str()) != 0) ++failed;
+        if (playRound(*source) != 0) ++failed;
         ++rounds;
         if (Clock::now() >= nextReport) {
             report();

@@ -40,6 +40,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_painter.h"
+#include "soak_round.h"
 
 namespace {
 
@@ -78,14 +79,7 @@ std::string withoutSoundChecks(const std::string& source) {
 }
 
 int playRound(const std::string& source, engine::SdlPainter& painter) {
-    std::string pattern = (fs::temp_directory_path() / "truckyard-window-soak-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    int result = 0;
-    {
-        app::HostOptions options;
-        options.assets = TRUCKYARD_ASSET_DIR;
-        options.data = fs::path(pattern);
-        options.quiet = true;
+    return soak::inFreshFolder("truckyard-window-soak", [&](app::HostOptions options) {
         app::GameHost host(options);
         app::AdvertCard card(host.simulatedAds(), host.content().assets());
         host.render().addOverlay([&card](engine::Painter& p) { card.draw(p); });
@@ -93,14 +87,12 @@ int playRound(const std::string& source, engine::SdlPainter& painter) {
         app::ScenarioHost scenarioHost(host);
         std::ostringstream report;
         engine::ScenarioRunner runner(scenarioHost, report);
-        result = runner.runSource(source);
+        const int result = runner.runSource(source);
         if (result != 0) std::cerr << report.str();
         host.render().setPainter(nullptr);
         engine::settleAudioBackend(host.audio().backend());
-    }
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return result;
+        return result;
+    });
 }
 
 }  // namespace
@@ -121,14 +113,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::ifstream in(script);
-    if (!in) {
-        std::cerr << script.string() << ": cannot be read\n";
-        return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = withoutSoundChecks(text.str());
+    const std::optional<std::string> text = soak::readScript(script);
+    if (!text) return 2;
+    const std::string source = withoutSoundChecks(*text);
 
     if (!app::openDisplay()) {
         std::cerr << app::kNoDisplay << "\n";
