@@ -239,8 +239,9 @@ async function nextThroughLoading(tab, scene) {
     await tab.waitFor(`expect scene ${scene}`, 5000);
 }
 
-// One turn backwards brings the road roller and its lock to the front; its lock opens the offer.
-async function carouselOffer(tab) {
+// One turn backwards brings the road roller and its lock to the front; the lock is tapped once
+// the turn has ended.
+async function tapRoadRollerLock(tab) {
     await tab.waitFor('expect interactable /Canvas/BackwardButton true', 5000);
     await tab.tap('@SelectionManager.changePosBackward');
     await tab.waitFor('expect interactable /Canvas/Trucks/RoadRoller/1 true', 3000);
@@ -248,6 +249,11 @@ async function carouselOffer(tab) {
     await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
     await tab.waitStill('/Canvas/Trucks/RoadRoller/1');
     await tab.tapButton('/Canvas/Trucks/RoadRoller/1');
+}
+
+// The road roller's lock opens the offer.
+async function carouselOffer(tab) {
+    await tapRoadRollerLock(tab);
     await tab.waitFor('expect active /Canvas/WatchVideoPanel true', 3000);
     await tab.check('expect field SelectionManager.selectedLock 1');
 }
@@ -334,11 +340,7 @@ async function offline() {
         const tab = await openTab(context, 'offline', SCREENS[1]);
         await startGame(tab, '?offline=1');
         await menuToCarousel(tab, { firstRun: true });
-        await tab.waitFor('expect interactable /Canvas/BackwardButton true', 5000);
-        await tab.tap('@SelectionManager.changePosBackward');
-        await tab.waitFor('expect interactable /Canvas/ForwardButton true', 3000);
-        await tab.waitStill('/Canvas/Trucks/RoadRoller/1');
-        await tab.tapButton('/Canvas/Trucks/RoadRoller/1');
+        await tapRoadRollerLock(tab);
         await tab.waitFor('expect active /Canvas/NoInternetPanel true', 2000);
         await tab.check('expect active /Canvas/WatchVideoPanel false');
         await tab.waitFor('expect active /Canvas/NoInternetPanel false', 3000);
