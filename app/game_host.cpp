@@ -9,22 +9,27 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
+#include "engine/audio/sdl/wav_clips.h"
 #include "engine/content/content.h"
 #include "engine/core/describe.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/box2d/box2d_world.h"
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_3d.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform/ad_network.h"
 #ifdef __EMSCRIPTEN__
-#include "engine/audio/gesture_opened_backend.h"
-#include "engine/platform/browser_device.h"
+#include "engine/audio/sdl/gesture_opened_backend.h"
+#include "engine/platform/browser/browser_device.h"
 #else
-#include "engine/platform/desktop_device.h"
+#include "engine/platform/desktop/desktop_device.h"
 #endif
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_types.h"
 #include "engine/tween/tween_system.h"
@@ -168,8 +173,8 @@ GameHost::GameHost(HostOptions options) : options_(std::move(options)) {
                                if (ads->closeAdvert()) log.info("back key closed the advert");
                            });
     ui_ = &engine_.addModule<engine::UiSystem>();
-    engine_.addModule<engine::Physics3D>();
-    engine_.addModule<engine::Physics2D>();
+    engine_.addModule<engine::Physics3D>(engine::makeBulletWorld(engine::Physics3D::kGravity));
+    engine_.addModule<engine::Physics2D>(engine::makeBox2DWorld(engine::Physics2D::kGravity));
     engine_.addModule<engine::TweenSystem>();
     audio_ = &engine_.addModule<engine::Audio>(std::move(backend));
 

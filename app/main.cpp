@@ -15,8 +15,9 @@
 #include "app/scenario_host.h"
 #include "app/sdl_window.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "engine/ui/rect_transform.h"
 #include "game/register_game.h"
 

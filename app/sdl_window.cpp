@@ -21,13 +21,14 @@
 #include "app/game_host.h"
 #include "app/sdl_input.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 
 namespace app {
 namespace {

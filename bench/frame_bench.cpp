@@ -18,7 +18,7 @@
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"

@@ -8,6 +8,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_3d.h"
 #include "engine/physics/rigidbody.h"
@@ -46,7 +47,7 @@ std::vector<Vec2> screenPoints() {
 void BM_RaycastFromCameraAgainst200Colliders(benchmark::State& state) {
     Engine e;
     e.log().setEcho(false);
-    auto& physics = e.addModule<Physics3D>();
+    auto& physics = e.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
     addCamera(e);
     addGrid(e);
     e.runFrame();
@@ -68,7 +69,7 @@ BENCHMARK(BM_RaycastFromCameraAgainst200Colliders);
 void BM_RaycastAgainst200Colliders(benchmark::State& state) {
     Engine e;
     e.log().setEcho(false);
-    auto& physics = e.addModule<Physics3D>();
+    auto& physics = e.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
     addCamera(e);
     addGrid(e);
     e.runFrame();
@@ -90,7 +91,7 @@ void BM_PhysicsStepWith50StackedBoxes(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     Engine e;
     e.log().setEcho(false);
-    auto& physics = e.addModule<Physics3D>();
+    auto& physics = e.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
     SceneObject& ground = e.createObject("Ground");
     ground.transform().setLocalPosition({0, -0.5f, 0});
     ground.add<BoxCollider>().size = {40, 1, 4};

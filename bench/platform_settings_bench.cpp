@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/sqlite_settings.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
 
 namespace {
 

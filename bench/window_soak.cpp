@@ -35,11 +35,12 @@
 #include "app/scenario_host.h"
 #include "app/sdl_window.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
 #include "engine/automation/scenario.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "soak_round.h"
 
 namespace {

@@ -22,14 +22,14 @@
 #include "app/options.h"
 #include "app/scenario_host.h"
 #include "app/sdl_input.h"
-#include "engine/audio/gesture_opened_backend.h"
+#include "engine/audio/sdl/gesture_opened_backend.h"
 #include "engine/automation/scenario.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/device.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "game/register_game.h"
 
 extern "C" void truckyard_keep_audio_helpers();  // library.js

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 
 #include "engine/core/camera.h"
-#include "engine/physics/box2d_world.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -33,7 +33,8 @@ Vec2 scaled(Vec2 v, Vec3 s) {
 }  // namespace
 
 Physics2D::Physics2D(Engine& engine, std::unique_ptr<World2D> world)
-    : Module(engine), world_(world ? std::move(world) : makeBox2DWorld(kGravity)) {
+    : Module(engine), world_(std::move(world)) {
+    if (!world_) throw std::invalid_argument("Physics2D needs a world to step");
     // Components that woke before the module was added.
     engine.forEachObject(
         [this](SceneObject& o) {

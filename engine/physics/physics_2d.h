@@ -52,8 +52,9 @@ public:
     /// Gravity of the game's 2D world: world units per second squared.
     static constexpr Vec2 kGravity{0, -9.81f};
 
-    /// Uses the Box2D world unless given another; picks up the components already enabled.
-    explicit Physics2D(Engine& engine, std::unique_ptr<World2D> world = nullptr);
+    /// Steps the given world (the app gives makeBox2DWorld(kGravity)); picks up the
+    /// components already enabled.
+    Physics2D(Engine& engine, std::unique_ptr<World2D> world);
     ~Physics2D() override;
 
     /// An enabled collider on one of the mask's layers whose shape holds the world point (the

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 
 #include "engine/core/describe.h"
 #include "engine/core/script.h"
-#include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/trigger_delivery.h"
@@ -54,7 +54,8 @@ BodySettings3D settingsOf(const Rigidbody& rb) {
 }  // namespace
 
 Physics3D::Physics3D(Engine& engine, std::unique_ptr<World3D> world)
-    : Module(engine), world_(world ? std::move(world) : makeBulletWorld(kGravity)) {
+    : Module(engine), world_(std::move(world)) {
+    if (!world_) throw std::invalid_argument("Physics3D needs a world to step");
     // Components that woke before the module was added.
     engine.forEachObject(
         [this](SceneObject& o) {

@@ -102,26 +102,8 @@ private:
     double lastTry_ = 0;    // unscaled game time of the last write or retry
 };
 
-/// What to do when the data folder does not exist.
-enum class MissingFolder {
-    Report,  ///< one error line, settings in memory (a folder named on the command line)
-    Create,  ///< make it, with its parents (the default data folder on a first run)
-};
-
 /// The settings database file inside a data folder.
 inline constexpr const char* kSettingsFileName = "settings.db";
-
-/// Opens the settings of `folder`: its SQLite file when the folder can be written, otherwise
-/// settings in memory with one error line. A damaged file (not a database, corrupt) is renamed
-/// aside with a timestamp and a fresh one is made, holding every value the damaged one still
-/// gave (one error line). A file that cannot be used for a reason outside it (a full disk, a
-/// lock, a companion file that cannot be opened) is kept as it is; its values are kept in memory
-/// and every write tries the file again (one error line). Companion files left read-only by an
-/// earlier run are made writable again. Never throws. `vfs` is for tests (see
-/// SqliteSettingsStore::open).
-std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& folder, Log& log,
-                                                 MissingFolder missing = MissingFolder::Report,
-                                                 const char* vfs = nullptr);
 
 /// $XDG_DATA_HOME/<name>, else ~/.local/share/<name>; empty when neither can be found. The
 /// application chooses the name.

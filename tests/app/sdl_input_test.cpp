@@ -12,7 +12,7 @@
 #include "app/scenario_host.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "tests/game/game_fixture.h"

@@ -17,7 +17,7 @@
 #include "engine/content/content.h"
 #include "engine/content/scene_loader.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 
 namespace {
 

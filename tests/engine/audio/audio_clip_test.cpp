@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/sdl/wav_clips.h"
 #include "tests/engine/audio/wav_bytes.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 // The mixer backend on SDL's dummy audio driver, which plays in real time without any sound
 // hardware; and the fallback when no driver can be opened.
-#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/audio/sdl/wav_clips.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "tests/engine/audio/wav_bytes.h"

@@ -1,6 +1,6 @@
 // The Bullet world before and after its first box: Bullet's own world is made only when
 // something is placed, so every query must also work on a world that has none yet.
-#include "engine/physics/bullet_world.h"
+#include "engine/physics/bullet/bullet_world.h"
 
 #include <gtest/gtest.h>
 

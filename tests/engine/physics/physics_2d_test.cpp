@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/describe.h"
+#include "engine/physics/box2d/box2d_world.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/joint_2d.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -47,7 +48,7 @@ struct Physics2DTest : ::testing::Test {
 
     Physics2DTest() {
         e.log().setEcho(false);
-        physics = &e.addModule<Physics2D>();
+        physics = &e.addModule<Physics2D>(makeBox2DWorld(Physics2D::kGravity));
         testing::addMainCamera(e);
     }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/describe.h"
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "tests/engine/physics/physics_test_support.h"
@@ -22,7 +23,7 @@ struct Physics3DTest : ::testing::Test {
 
     Physics3DTest() {
         e.log().setEcho(false);
-        physics = &e.addModule<Physics3D>();
+        physics = &e.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
         testing::addMainCamera(e);
     }
 
@@ -169,7 +170,7 @@ TEST_F(Physics3DTest, ModuleAddedLaterPicksUpCollidersAlreadyEnabled) {
     SceneObject& off = other.createObject("Off", nullptr);
     off.transform().setLocalPosition({0, 0, -5});
     off.add<BoxCollider>().setEnabled(false);
-    auto& p = other.addModule<Physics3D>();
+    auto& p = other.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
     auto hit = p.raycastFromCamera(testing::screenOf(other, {0, 0, 0}));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object.get(), &o);

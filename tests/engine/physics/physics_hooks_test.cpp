@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/describe.h"
+#include "engine/physics/box2d/box2d_world.h"
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
@@ -29,8 +31,8 @@ struct PhysicsHooksTest : ::testing::Test {
 
     PhysicsHooksTest() {
         e.log().setEcho(false);
-        e.addModule<Physics2D>();
-        e.addModule<Physics3D>();
+        e.addModule<Physics2D>(makeBox2DWorld(Physics2D::kGravity));
+        e.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
         testing::addMainCamera(e);
     }
 

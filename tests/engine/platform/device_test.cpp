@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
-#include "engine/platform/desktop_device.h"
+#include "engine/platform/desktop/desktop_device.h"
 #include "tests/engine/platform/temp_folder.h"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/platform/settings.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
 #include "tests/engine/platform/temp_folder.h"
 
 namespace engine {

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "engine/core/engine.h"
-#include "engine/platform/sqlite_settings.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
 #include "tests/engine/platform/faulty_vfs.h"
 #include "tests/engine/platform/temp_folder.h"
 

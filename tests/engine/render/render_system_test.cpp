@@ -11,7 +11,7 @@
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
 #include "engine/render/clip_regions.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 

@@ -1,6 +1,6 @@
 // The offscreen painter's pictures: when they are decoded and released, and what a damaged or
 // missing one looks like. An accelerated painter's batches: what they draw, in what order.
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,8 +19,8 @@
 #include "engine/core/camera.h"
 #include "engine/core/describe.h"
 #include "engine/core/engine.h"
-#include "engine/render/gl_vertex_arrays.h"
 #include "engine/render/render_system.h"
+#include "engine/render/sdl/gl_vertex_arrays.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 // the held frames and the release; the world collider under the release point gets the drop.
 #include <gtest/gtest.h>
 
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_3d.h"
 #include "engine/ui/draggable.h"
@@ -49,7 +50,7 @@ public:
 };
 
 struct UiDragTest : ::testing::Test, UiWorld {
-    Physics3D& physics = e.addModule<Physics3D>();
+    Physics3D& physics = e.addModule<Physics3D>(makeBulletWorld(Physics3D::kGravity));
     SceneObject& sponge = image("Sponge", {-300, 0}, {120, 120});
     Tool& tool = sponge.add<Tool>();
     SceneObject& wheelSpot = e.createObject("WheelSpot");

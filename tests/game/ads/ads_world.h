@@ -16,7 +16,7 @@
 #include "engine/platform/ad_network.h"
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/register_game.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/advert_card.h"
 #include "engine/content/content.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "game/ads/mob_ads_network.h"
 #include "tests/game/game_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "app/scenario_host.h"
 #include "engine/core/describe.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"

@@ -8,7 +8,7 @@
 #include "engine/content/content.h"
 #include "engine/content/scene_loader.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/ads/admob_mediation.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/camera.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "game/shell/selection_manager.h"

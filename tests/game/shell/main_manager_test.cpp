@@ -5,7 +5,7 @@
 #include "engine/animation/animation.h"
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/render/particle_effect.h"
 #include "tests/game/game_fixture.h"
 

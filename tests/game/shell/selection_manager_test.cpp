@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/ui/button.h"
 #include "game/shell/main_manager.h"
 #include "game/shell/trucks_slots.h"

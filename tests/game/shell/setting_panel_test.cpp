@@ -7,7 +7,7 @@
 #include "app/scenario_host.h"
 #include "engine/core/log.h"
 #include "engine/platform/settings.h"
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"

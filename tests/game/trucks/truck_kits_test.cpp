@@ -16,7 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/render/render_system.h"
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/effects/sprite_changer.h"
 #include "game/effects/tyres_rotater.h"

@@ -1,4 +1,4 @@
-#include "engine/render/sdl_painter.h"
+#include "engine/render/sdl/sdl_painter.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -20,9 +20,9 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
-#include "engine/render/gl_vertex_arrays.h"
 #include "engine/render/png_check.h"
 #include "engine/render/png_decode.h"
+#include "engine/render/sdl/gl_vertex_arrays.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/audio/gesture_opened_backend.h"
+#include "engine/audio/sdl/gesture_opened_backend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -6,7 +6,7 @@
 #include <map>
 
 #include "engine/audio/null_audio_backend.h"
-#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
 #include "engine/core/engine.h"
 
 namespace engine {

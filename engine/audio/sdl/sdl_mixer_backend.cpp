@@ -9,7 +9,7 @@
 // one music stream, a new one replacing the one before.
 // Does not support: two streamed clips at once; panning, pitch and 3D positions (the game uses
 // none); more than one backend at a time.
-#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/sdl/sdl_mixer_backend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/sdl/wav_clips.h"
 
 namespace engine {
 

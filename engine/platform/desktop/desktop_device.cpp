@@ -6,7 +6,7 @@
 // warning line); reachability from getifaddrs. Does not support: carrier data (a desktop has none);
 // telling whether the local network really reaches the internet (the simulated advertising network
 // follows what this reports).
-#include "engine/platform/desktop_device.h"
+#include "engine/platform/desktop/desktop_device.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

@@ -101,4 +101,22 @@ private:
 /// time), with "-2", "-3"... when that name is taken.
 std::filesystem::path damagedFileName(const std::filesystem::path& file);
 
+/// What to do when the data folder does not exist.
+enum class MissingFolder {
+    Report,  ///< one error line, settings in memory (a folder named on the command line)
+    Create,  ///< make it, with its parents (the default data folder on a first run)
+};
+
+/// Opens the settings of `folder`: its SQLite file when the folder can be written, otherwise
+/// settings in memory with one error line. A damaged file (not a database, corrupt) is renamed
+/// aside with a timestamp and a fresh one is made, holding every value the damaged one still
+/// gave (one error line). A file that cannot be used for a reason outside it (a full disk, a
+/// lock, a companion file that cannot be opened) is kept as it is; its values are kept in memory
+/// and every write tries the file again (one error line). Companion files left read-only by an
+/// earlier run are made writable again. Never throws. `vfs` is for tests (see
+/// SqliteSettingsStore::open).
+std::unique_ptr<SettingsStore> openSettingsStore(const std::filesystem::path& folder, Log& log,
+                                                 MissingFolder missing = MissingFolder::Report,
+                                                 const char* vfs = nullptr);
+
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/platform/simulated_ad_network.h"
+#include "engine/platform/simulated_ads/simulated_ad_network.h"
 
 #include <algorithm>
 

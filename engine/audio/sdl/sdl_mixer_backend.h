@@ -15,6 +15,8 @@ struct _Mix_Music;
 
 namespace engine {
 
+class Engine;
+
 /// One at a time per process (the mixer is global).
 class SdlMixerBackend : public AudioBackend {
 public:
@@ -92,5 +94,20 @@ private:
     std::uint64_t nextGeneration_ = 1;
     bool warnedFull_ = false;
 };
+
+/// The backend the game plays with: SDL2_mixer on the default audio device; without a device, one
+/// warning line and the null backend. Never fails.
+std::unique_ptr<AudioBackend> openAudioBackend(Engine& engine);
+/// The same, with the device opened on a thread of its own while the caller goes on (bringing up
+/// the window, loading the first scene); the backend's first use waits for its answer. The
+/// caller sets no SDL hints and quits no SDL subsystem before settleAudioBackend.
+std::unique_ptr<AudioBackend> openAudioBackendInBackground(Engine& engine);
+/// Waits until a backend from openAudioBackendInBackground is done with SDL's subsystems (before
+/// SDL_Quit); nothing for any other backend.
+void settleAudioBackend(AudioBackend& backend);
+/// For a process that ends as soon as the backend is gone: the backend, when it goes, stops its
+/// voices and frees its clips but waits neither for the device to close nor for a background
+/// opening to finish with SDL (only for its answer). Nothing for the null backend.
+void leaveAudioDeviceForExit(AudioBackend& backend);
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 // - overlap queries of one box against everything else, touching included.
 // Does not support: other shapes, collision layers inside the solver (everything solid collides
 // with everything), continuous collision detection, joints, contact reports of solid pairs.
-#include "engine/physics/bullet_world.h"
+#include "engine/physics/bullet/bullet_world.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -13,7 +13,7 @@
 // Does not support: deleting keys (the game never does); several processes writing the same
 // file at once (it works, SQLite locks, but nothing here is tuned for it); values outside 32 bits
 // written by other programs (such rows are skipped).
-#include "engine/platform/sqlite_settings.h"
+#include "engine/platform/sqlite/sqlite_settings.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "engine/render/gl_vertex_arrays.h"
+#include "engine/render/sdl/gl_vertex_arrays.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/audio/audio_clip.h"
+#include "engine/audio/sdl/wav_clips.h"
 
 namespace engine {
 
@@ -149,21 +149,6 @@ AudioClip loadWavMemory(const void* data, std::size_t size, std::string name, st
     std::string label = "(memory: " + name + ")";
     return decode(SDL_RWFromConstMem(data, static_cast<int>(size)), std::move(name),
                   std::move(label), error);
-}
-
-AudioClip makeClip(std::string name, std::vector<std::int16_t> samples, int sampleRate,
-                   int channels) {
-    auto clip = std::make_shared<AudioClipAsset>();
-    clip->name = std::move(name);
-    clip->sampleRate = sampleRate;
-    clip->channels = channels;
-    clip->samples = std::move(samples);
-    return clip;
-}
-
-AudioClip makeSilentClip(std::string name, float seconds) {
-    const auto frames = static_cast<std::size_t>(std::max(0.0f, seconds) * kClipSampleRate + 0.5f);
-    return makeClip(std::move(name), std::vector<std::int16_t>(frames * kClipChannels, 0));
 }
 
 std::vector<std::int16_t> convertToClipFormat(const std::int16_t* samples, std::size_t count,

@@ -10,7 +10,7 @@
 // - point queries.
 // Does not support: polygons other than boxes, edges and chains, joint limits and motors,
 // collision filtering, continuous collision between fast bodies beyond Box2D's defaults.
-#include "engine/physics/box2d_world.h"
+#include "engine/physics/box2d/box2d_world.h"
 
 #include <box2d/box2d.h>
 

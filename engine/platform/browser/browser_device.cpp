@@ -1,4 +1,4 @@
-#include "engine/platform/browser_device.h"
+#include "engine/platform/browser/browser_device.h"
 
 #include <emscripten.h>
 
