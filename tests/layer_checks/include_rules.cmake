@@ -26,7 +26,17 @@ set(cases
   "engine/ui/button.h|#include \"canvas.h\"|ok"
   "app/main.cpp|#include \"engine/physics/collider.h\"|ok"
   "tests/game/menu_test.cpp|#include \"app/options.h\"|ok"
-  "engine/core/log.cpp|#include <SDL.h>|ok")
+  "engine/core/log.cpp|#include <SDL.h>|engine/core may not use SDL"
+  "game/shell/menu.cpp|#include <SDL.h>|game/shell may not use SDL"
+  "game/work/roller.cpp|#include <SDL2/SDL_mixer.h>|game/work may not use SDL"
+  "engine/physics/collider.cpp|#include <box2d/box2d.h>|engine/physics may not use Box2D"
+  "engine/platform/settings.cpp|#include <sqlite3.h>|engine/platform may not use SQLite"
+  "engine/render/sdl/painter.cpp|#include <SDL.h>|ok"
+  "engine/physics/bullet/world.cpp|#include <LinearMath/btVector3.h>|ok"
+  "game/services.cpp|#include \"engine/physics/box2d/box2d_world.h\"|game/services may not use engine/physics/box2d"
+  "engine/physics/bullet/world.cpp|#include \"engine/physics/box2d/box2d_world.h\"|engine/physics/bullet may not use engine/physics/box2d"
+  "engine/physics/box2d/world.cpp|#include \"engine/physics/collider.h\"|ok"
+  "app/main.cpp|#include \"engine/platform/sqlite/sqlite_settings.h\"|ok")
 
 set(failed "")
 set(n 0)
