@@ -1,5 +1,6 @@
 // Every sound recipe of the game, rendered and measured in place of listening: length, level,
-// spectral balance, silent edges for one-shots and a seamless join for loops.
+// spectral balance, silent edges for one-shots and a seamless join for loops, at the rate the
+// desktop's clips are written at and at the web page's half of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "tools/sound_synth/analysis.h"
 #include "tools/sound_synth/recipe.h"
+#include "tools/sound_synth/resample.h"
 #include "tools/sound_synth/synth.h"
 
 namespace sound_synth {
@@ -76,40 +78,44 @@ TEST_P(SoundRecipe, RendersWarmSoftAndTheRightLength) {
                                                  : Kind::OneShot;
     EXPECT_EQ(recipe.loop, kind != Kind::OneShot) << "played on a looping channel, so it must loop";
 
-    const Audio audio = render(recipe);
-    const Stats s = measure(audio);
-    switch (kind) {
-        case Kind::OneShot:
-            EXPECT_LE(s.seconds, 1.2);
-            EXPECT_GE(s.seconds, 0.05);
-            break;
-        case Kind::Loop:
-            EXPECT_GE(s.seconds, 1.0);  // shorter loops start to sound mechanical
-            EXPECT_LE(s.seconds, 10.0);
-            break;
-        case Kind::Music:
-            EXPECT_GE(s.seconds, 20.0);
-            break;
-    }
-    // Loud enough to hear, never at the rails.
-    EXPECT_LT(s.peak, 0.97);
-    EXPECT_GT(s.peak, 0.3);
-    EXPECT_GT(s.rms, 0.03);
-    EXPECT_LT(s.rms, 0.3);
-    EXPECT_LT(std::abs(s.dc), 0.01);
-    // Not shrill: at most 1% of the energy above 6 kHz, and the weight in the low and middle.
-    EXPECT_LT(s.highShare, 0.01);
-    EXPECT_LT(s.centroidHz, 2500);
+    // As the desktop has it, and at half the rate, as the web page has it.
+    const Audio rendered = render(recipe);
+    for (const Audio& audio : {rendered, halfRate(rendered)}) {
+        SCOPED_TRACE(std::to_string(audio.sampleRate) + " Hz");
+        const Stats s = measure(audio);
+        switch (kind) {
+            case Kind::OneShot:
+                EXPECT_LE(s.seconds, 1.2);
+                EXPECT_GE(s.seconds, 0.05);
+                break;
+            case Kind::Loop:
+                EXPECT_GE(s.seconds, 1.0);  // shorter loops start to sound mechanical
+                EXPECT_LE(s.seconds, 10.0);
+                break;
+            case Kind::Music:
+                EXPECT_GE(s.seconds, 20.0);
+                break;
+        }
+        // Loud enough to hear, never at the rails.
+        EXPECT_LT(s.peak, 0.97);
+        EXPECT_GT(s.peak, 0.3);
+        EXPECT_GT(s.rms, 0.03);
+        EXPECT_LT(s.rms, 0.3);
+        EXPECT_LT(std::abs(s.dc), 0.01);
+        // Not shrill: at most 1% of the energy above 6 kHz, and the weight in the low and middle.
+        EXPECT_LT(s.highShare, 0.01);
+        EXPECT_LT(s.centroidHz, 2500);
 
-    if (recipe.loop) {
-        const Join j = measureJoin(audio);
-        EXPECT_LT(j.step, 1.5) << "the value jumps at the loop's join";
-        EXPECT_LT(j.slope, 1.5) << "the slope jumps at the loop's join";
-    } else {
-        // One-shots start and end in silence, so they never click in or out.
-        for (int ch = 0; ch < audio.channels; ++ch) {
-            EXPECT_LT(std::abs(audio.at(0, ch)), 0.01);
-            EXPECT_LT(std::abs(audio.at(audio.frames() - 1, ch)), 0.01);
+        if (recipe.loop) {
+            const Join j = measureJoin(audio);
+            EXPECT_LT(j.step, 1.5) << "the value jumps at the loop's join";
+            EXPECT_LT(j.slope, 1.5) << "the slope jumps at the loop's join";
+        } else {
+            // One-shots start and end in silence, so they never click in or out.
+            for (int ch = 0; ch < audio.channels; ++ch) {
+                EXPECT_LT(std::abs(audio.at(0, ch)), 0.01);
+                EXPECT_LT(std::abs(audio.at(audio.frames() - 1, ch)), 0.01);
+            }
         }
     }
 }

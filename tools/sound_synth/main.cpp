@@ -1,13 +1,17 @@
 // sound_synth: renders one sound recipe into a WAV file at build time.
-//   sound_synth [--report] RECIPE.json OUT.wav
+//   sound_synth [--report] [--rate 44100|22050] RECIPE.json OUT.wav
 // --report prints the clip's length, level, spectral balance and loop join after writing it.
+// --rate 22050 writes the clip at half the rate it is rendered at (the web page's clips).
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "tools/sound_synth/analysis.h"
+#include "tools/sound_synth/options.h"
 #include "tools/sound_synth/recipe.h"
+#include "tools/sound_synth/resample.h"
 #include "tools/sound_synth/synth.h"
 #include "tools/sound_synth/wav.h"
 
@@ -20,20 +24,20 @@ double dbfs(double level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool report = false;
-    int first = 1;
-    if (argc > 1 && std::string(argv[1]) == "--report") {
-        report = true;
-        first = 2;
-    }
-    if (argc - first != 2) {
-        std::fprintf(stderr, "usage: sound_synth [--report] RECIPE.json OUT.wav\n");
+    sound_synth::Options options;
+    try {
+        options = sound_synth::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const sound_synth::UsageError& e) {
+        std::fprintf(stderr, "sound_synth: %s\n%s\n", e.what(), sound_synth::kUsage);
         return 2;
     }
-    const std::string in = argv[first], out = argv[first + 1];
+    const std::string& in = options.recipe;
+    const std::string& out = options.out;
+    const bool report = options.report;
     try {
         const sound_synth::Recipe recipe = sound_synth::loadRecipe(in);
-        const sound_synth::Audio audio = sound_synth::render(recipe);
+        const sound_synth::Audio audio =
+            sound_synth::atRate(sound_synth::render(recipe), options.rate);
         if (!sound_synth::writeWav(audio, out)) {
             std::fprintf(stderr, "sound_synth: %s: cannot be written\n", out.c_str());
             return 1;
@@ -41,10 +45,11 @@ int main(int argc, char** argv) {
         if (report) {
             const sound_synth::Stats s = sound_synth::measure(audio);
             std::printf(
-                "%s: %s %.2f s, peak %.1f dBFS, rms %.1f dBFS, above 6 kHz %.2f%%, centroid %.0f "
+                "%s: %s %d Hz %.2f s, peak %.1f dBFS, rms %.1f dBFS, above 6 kHz %.2f%%, centroid "
+                "%.0f "
                 "Hz",
-                in.c_str(), audio.loop ? "loop" : "one-shot", s.seconds, dbfs(s.peak), dbfs(s.rms),
-                100 * s.highShare, s.centroidHz);
+                in.c_str(), audio.loop ? "loop" : "one-shot", audio.sampleRate, s.seconds,
+                dbfs(s.peak), dbfs(s.rms), 100 * s.highShare, s.centroidHz);
             std::printf(", bands");
             for (double b : s.bands)
                 std::printf(" %.0f", 100 * b);
