@@ -190,5 +190,27 @@ TEST(OutputRate, OnlyTheRenderedRateAndHalfOfItAreWritten) {
     EXPECT_THROW(parseOptions({"in.json"}), UsageError);
 }
 
+// The web page keeps loops played from memory at the full rate: the rate is chosen per clip, by
+// its rendered length, and a bad length is refused.
+TEST(OutputRate, ShortLoopsCanKeepTheFullRate) {
+    const Options o =
+        parseOptions({"--rate", "22050", "--full-rate-loops-up-to", "10", "in.json", "out.wav"});
+    Audio loop = tone(440, 10 * kSampleRate);
+    loop.loop = true;
+    Audio longLoop = tone(440, 10 * kSampleRate + 1);
+    longLoop.loop = true;
+    const Audio oneShot = tone(440, kSampleRate);
+    EXPECT_EQ(rateFor(o, loop), kSampleRate);
+    EXPECT_EQ(rateFor(o, longLoop), kHalfSampleRate);
+    EXPECT_EQ(rateFor(o, oneShot), kHalfSampleRate);
+    EXPECT_EQ(rateFor(parseOptions({"--rate", "22050", "in.json", "out.wav"}), loop),
+              kHalfSampleRate);
+    for (const char* bad : {"-1", "ten", "10s", ""})
+        EXPECT_THROW(parseOptions({"--full-rate-loops-up-to", bad, "in.json", "out.wav"}),
+                     UsageError)
+            << bad;
+    EXPECT_THROW(parseOptions({"in.json", "out.wav", "--full-rate-loops-up-to"}), UsageError);
+}
+
 }  // namespace
 }  // namespace sound_synth

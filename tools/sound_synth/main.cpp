@@ -1,7 +1,8 @@
 // sound_synth: renders one sound recipe into a WAV file at build time.
 //   sound_synth [--report] [--rate 44100|22050] RECIPE.json OUT.wav
 // --report prints the clip's length, level, spectral balance and loop join after writing it.
-// --rate 22050 writes the clip at half the rate it is rendered at (the web page's clips).
+// --rate 22050 writes the clip at half the rate it is rendered at (the web page's clips);
+// --full-rate-loops-up-to SECONDS keeps loops that long or shorter at the full rate.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -36,8 +37,9 @@ int main(int argc, char** argv) {
     const bool report = options.report;
     try {
         const sound_synth::Recipe recipe = sound_synth::loadRecipe(in);
+        const sound_synth::Audio rendered = sound_synth::render(recipe);
         const sound_synth::Audio audio =
-            sound_synth::atRate(sound_synth::render(recipe), options.rate);
+            sound_synth::atRate(rendered, sound_synth::rateFor(options, rendered));
         if (!sound_synth::writeWav(audio, out)) {
             std::fprintf(stderr, "sound_synth: %s: cannot be written\n", out.c_str());
             return 1;

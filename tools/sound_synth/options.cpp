@@ -1,10 +1,15 @@
 #include "tools/sound_synth/options.h"
 
+#include <exception>
+
 #include "tools/sound_synth/resample.h"
+#include "tools/sound_synth/synth.h"
 
 namespace sound_synth {
 
-const char* const kUsage = "usage: sound_synth [--report] [--rate 44100|22050] RECIPE.json OUT.wav";
+const char* const kUsage =
+    "usage: sound_synth [--report] [--rate 44100|22050] [--full-rate-loops-up-to SECONDS] "
+    "RECIPE.json OUT.wav";
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
@@ -24,6 +29,19 @@ Options parseOptions(const std::vector<std::string>& args) {
             else
                 throw UsageError("--rate " + value + ": expected " + std::to_string(kSampleRate) +
                                  " or " + std::to_string(kHalfSampleRate));
+        } else if (a == "--full-rate-loops-up-to") {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a number of seconds");
+            const std::string value = args[++i];
+            std::size_t used = 0;
+            double seconds = -1;
+            try {
+                seconds = std::stod(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != value.size() || !(seconds >= 0))
+                throw UsageError(a + " " + value + ": expected a number of seconds, 0 or more");
+            o.fullRateLoopsUpTo = seconds;
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError(a + ": unknown option");
         } else {
@@ -34,6 +52,11 @@ Options parseOptions(const std::vector<std::string>& args) {
     o.recipe = files[0];
     o.out = files[1];
     return o;
+}
+
+int rateFor(const Options& options, const Audio& audio) {
+    if (audio.loop && audio.seconds() <= options.fullRateLoopsUpTo) return kSampleRate;
+    return options.rate;
 }
 
 }  // namespace sound_synth
