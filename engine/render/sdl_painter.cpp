@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -508,6 +511,13 @@ void SdlPainter::useTextures(const std::vector<Sprite>& sprites, std::shared_ptr
     }
     for (const Sprite& s : sprites)
         if (s && !s->path.empty()) picture(s);
+#ifdef __GLIBC__
+    // The scene before is gone and this one's pictures are made: the C library is asked to give
+    // back the free pages its heaps keep between blocks still in use (the engine's objects, the
+    // GL driver's buffers), which it otherwise holds on to from scene to scene. A few
+    // milliseconds, once per scene.
+    malloc_trim(0);
+#endif
 }
 
 std::size_t SdlPainter::texturesHeld() const {
