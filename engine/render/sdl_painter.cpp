@@ -699,7 +699,9 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
         return e1.y * e1.y < 1e-8f * ww && e1.x > 0 && !mirrored;
     };
     const SDL_BlendMode blend =
-        pic.opaque && col.a == 255 && square() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        pic.opaque && col.a == 255 && presented_ >= kBlendedFrames && square()
+            ? SDL_BLENDMODE_NONE
+            : SDL_BLENDMODE_BLEND;
     twoTriangles(batchFor(pic, blend, 6), {toSdl(c[0]), col, {u0, vBottom}},
                  {toSdl(c[1]), col, {u1, vBottom}}, {toSdl(c[2]), col, {u1, vTop}},
                  {toSdl(c[3]), col, {u0, vTop}});
@@ -938,6 +940,7 @@ void SdlPainter::end() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
     SDL_RenderPresent(renderer_);
+    if (presented_ < kBlendedFrames) ++presented_;
 }
 
 bool SdlPainter::savePng(const std::filesystem::path& file, std::string& error) const {
