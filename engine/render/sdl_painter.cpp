@@ -514,8 +514,8 @@ void SdlPainter::useTextures(const std::vector<Sprite>& sprites, std::shared_ptr
 #ifdef __GLIBC__
     // The scene before is gone and this one's pictures are made: the C library is asked to give
     // back the free pages its heaps keep between blocks still in use (the engine's objects, the
-    // GL driver's buffers), which it otherwise holds on to from scene to scene. A few
-    // milliseconds, once per scene.
+    // GL driver's buffers), which it otherwise holds on to from scene to scene. Under a
+    // millisecond, once per scene.
     malloc_trim(0);
 #endif
 }
