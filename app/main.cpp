@@ -1,7 +1,6 @@
 // The truckyard executable: the game in a window, or headless for scenarios and screenshots.
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -60,12 +59,7 @@ int headless(app::GameHost& host, const app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Large blocks (pictures, the GL driver's textures) are mapped on their own and given back
-    // when freed. Left to itself, the C library raises this threshold to the size of the first
-    // large block freed, after which the next scene's textures came from the heap and the heap
-    // kept what the scenes before had used: the menu, the loading scene and then the carousel
-    // held some 40 MB more than the carousel alone.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    app::tuneAllocator();
     app::Options options;
     try {
         options = app::parseOptions(argc, argv);

@@ -9,6 +9,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -65,6 +68,12 @@ long residentKilobytes() {
 }
 
 }  // namespace
+
+void tuneAllocator() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 bool openDisplay() {
     // With no X display, no Wayland display named and nowhere for Wayland's default socket, there

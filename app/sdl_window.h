@@ -25,6 +25,14 @@ struct WindowOptions {
 /// What a run without --headless says when no window can be shown.
 inline constexpr const char* kNoDisplay = "no display: run it on a desktop, or use --headless";
 
+/// The C library's allocator as the game runs it, set first thing in main (and by benchmarks that
+/// play the game in a window): large blocks (pictures, the GL driver's textures) are mapped on
+/// their own and given back when freed. Left to itself, the C library raises this threshold to
+/// the size of the first large block freed, after which the next scene's textures came from the
+/// heap and the heap kept what the scenes before had used: the menu, the loading scene and then
+/// the carousel held some 40 MB more than the carousel alone.
+void tuneAllocator();
+
 /// Starts SDL's video on a driver that shows windows; false, with video stopped again, when there
 /// is none (no X or Wayland display) or SDL could only fall back to a driver that draws nowhere.
 bool openDisplay();

@@ -2,8 +2,10 @@
 // (or an offscreen surface with --offscreen, or when there is no display): each of --sprites N
 // objects (default 1,000; 0 is an empty scene, the camera's background only) has a sprite and its
 // own looping move and scale tween. Runs --frames N frames (default 600) of the engine's frame
-// loop (tweens, then drawing) and prints their times. bench/README.md says how to count the
-// instructions it takes.
+// loop (tweens, then drawing) and prints their times. With --ui the same pictures are UI images
+// instead, laid out as a menu's are: a root canvas, a row panel stretched across it for each 40
+// images, each image anchored in its row. bench/README.md says how to count the instructions it
+// takes.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -21,12 +23,17 @@
 #include "engine/render/sdl/sdl_painter.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/register_ui_types.h"
 #include "engine/ui/ui_system.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: frame_bench [--frames N] [--warmup N] [--sprites N] [--offscreen] [--picture FILE.png]";
+    "usage: frame_bench [--frames N] [--warmup N] [--sprites N] [--ui] [--offscreen] "
+    "[--picture FILE.png]";
 
 std::filesystem::path defaultPicture() {
     std::error_code ec;
@@ -56,6 +63,44 @@ void populate(engine::Engine& e, engine::TweenSystem& tweens, const engine::Spri
     }
 }
 
+// The same grid as UI images: a root canvas, a row panel for each 40 images stretched across it,
+// each image anchored in its row, moving and scaling as the sprites do.
+void populateUi(engine::Engine& e, engine::UiSystem& ui, engine::TweenSystem& tweens,
+                const engine::Sprite& picture, int count) {
+    engine::SceneObject& canvas = e.createObject("Canvas");
+    canvas.add<engine::Canvas>();
+    canvas.add<engine::RectTransform>();
+    ui.layoutCanvases();
+    engine::SceneObject* row = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const float fx = static_cast<float>(i % 40) / 40, fy = static_cast<float>(i / 40 % 25) / 25;
+        if (i % 40 == 0) {
+            row = &e.createObject("Row", &canvas);
+            auto& r = row->add<engine::RectTransform>();
+            r.anchorMin = {0.05f, 0.04f + 0.92f * fy};
+            r.anchorMax = {0.95f, 0.04f + 0.92f * fy};
+            r.sizeDelta = {0, 40};
+            r.setAnchoredPosition({0, 0, 0});
+        }
+        engine::SceneObject& o = e.createObject("Image", row);
+        auto& r = o.add<engine::RectTransform>();
+        r.anchorMin = r.anchorMax = {fx, 0.5f};
+        r.sizeDelta = {picture->widthPx * 0.5f, picture->heightPx * 0.5f};
+        r.setAnchoredPosition({0, 0, 0});
+        o.add<engine::Image>().sprite = picture;
+        const engine::Vec3 at = o.transform().position();
+        const float t = 0.8f + static_cast<float>(i % 17) / 17;
+        tweens.moveTo(o, {.to = {at.x + 0.7f, at.y + 0.4f, at.z},
+                          .time = t,
+                          .ease = "easeInOutQuad",
+                          .loop = engine::LoopMode::PingPong});
+        tweens.scaleTo(o, {.to = {1.6f, 1.6f, 1},
+                           .time = t * 0.7f,
+                           .ease = "linear",
+                           .loop = engine::LoopMode::PingPong});
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +122,7 @@ int main(int argc, char** argv) {
     engine::Engine e;
     e.log().setEcho(true);
     auto& tweens = e.addModule<engine::TweenSystem>();
-    e.addModule<engine::UiSystem>();
+    auto& ui = e.addModule<engine::UiSystem>();
     auto& render = e.addModule<engine::RenderSystem>();
     engine::SceneObject& cameraObject = e.createObject("Main Camera");
     cameraObject.setTag("MainCamera");
@@ -88,7 +133,12 @@ int main(int argc, char** argv) {
     sprite->path = picturePath.string();
     sprite->widthPx = static_cast<float>(w);
     sprite->heightPx = static_cast<float>(h);
-    populate(e, tweens, sprite, options.sprites);
+    if (options.ui) {
+        engine::registerUiTypes();
+        populateUi(e, ui, tweens, sprite, options.sprites);
+    } else {
+        populate(e, tweens, sprite, options.sprites);
+    }
 
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -120,7 +170,8 @@ int main(int argc, char** argv) {
         if (f >= options.warmup) times.stop();
     }
     BENCH_COUNT_STOP();
-    std::printf("%d sprites, %s\n", options.sprites, window ? "window" : "offscreen");
+    std::printf("%d %s, %s\n", options.sprites, options.ui ? "UI images" : "sprites",
+                window ? "window" : "offscreen");
     times.print("engine frame");
     render.setPainter(nullptr);
     painter.reset();

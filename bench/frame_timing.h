@@ -1,5 +1,5 @@
 // Frame-time bookkeeping shared by the frame benchmarks: the command line they share (--frames N,
-// --warmup N, --sprites N, --offscreen, --picture FILE), the summary line they print, and the
+// --warmup N, --sprites N, --offscreen, --picture FILE, --ui), the summary line they print, and the
 // callgrind switch around the measured frames (run under `valgrind --tool=callgrind
 // --instr-atstart=no`, only those frames are counted; without valgrind it does nothing).
 #pragma once
@@ -29,6 +29,7 @@ struct FrameOptions {
     int sprites = 1000;
     bool offscreen = false;  ///< draw into a software surface even when there is a display
     std::string picture;     ///< the PNG every sprite shows; empty: the benchmark's default
+    bool ui = false;  ///< the sprites as UI images under a canvas (frame_bench only)
 };
 
 /// Parses the shared options; exits with a usage line on anything else.
@@ -53,6 +54,8 @@ inline FrameOptions parseFrameOptions(int argc, char** argv, const char* usage) 
             o.offscreen = true;
         else if (a == "--picture")
             o.picture = next();
+        else if (a == "--ui")
+            o.ui = true;
         else {
             std::fprintf(stderr, "%s\n", usage);
             std::exit(2);

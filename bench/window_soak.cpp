@@ -99,6 +99,7 @@ int playRound(const std::string& source, engine::SdlPainter& painter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::tuneAllocator();  // as the game's own main does
     double minutes = 30, every = 60;
     fs::path script = TRUCKYARD_TRIP_SCENARIO;
     for (int i = 1; i + 1 < argc; i += 2) {

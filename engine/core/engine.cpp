@@ -31,6 +31,7 @@ Scene& Engine::sceneForNewRoots() {
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *owned;
+    structureChanged();
     if (parent) {
         o.parent_ = parent;
         o.transform_.parentChanged(&parent->transform_);
@@ -50,6 +51,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::componentAttached(Component& c) {
+    structureChanged();
     c.registrySlot_ = registry_.size();
     registry_.push_back(&c);
     labelReferences(c);
@@ -153,6 +155,7 @@ void Engine::wake(SceneObject& o) {
 
 void Engine::destroy(SceneObject& o) {
     if (o.destroyMarked_) return;
+    structureChanged();
     std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
         x.destroyMarked_ = true;
         for (auto& c : x.components_)
@@ -167,6 +170,7 @@ void Engine::destroy(SceneObject& o) {
 void Engine::destroy(Component& c) {
     if (c.destroyMarked_) return;
     c.destroyMarked_ = true;
+    structureChanged();
     componentDestroyQueue_.emplace_back(c);
 }
 
@@ -203,6 +207,7 @@ void Engine::teardown(SceneObject& o) {
 
 void Engine::destroyNow(SceneObject& o) {
     if (!destroyCallbacks(o)) return;
+    structureChanged();
     auto& siblings = o.siblings();
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &o; });
@@ -242,6 +247,7 @@ void Engine::destroyComponentNow(Component& c) {
     for (auto& m : modules_)
         m->componentDestroyed(c);
     removeFromRegistry(c);
+    structureChanged();
     auto& list = c.object().components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
@@ -251,6 +257,7 @@ void Engine::destroyScene(Scene& scene) {
     // Root by root, first to last (and any a callback adds on the way), as destroyNow would. A
     // root that goes leaves an empty slot rather than being erased from the front, which moved
     // every later root each time; walks and lookups skip empty slots, and they are swept once.
+    structureChanged();
     std::size_t i = 0;
     while (i < scene.roots.size()) {
         SceneObject* root = scene.roots[i].get();

@@ -2,6 +2,7 @@
 // log and the modules (input, UI, physics, tweens, audio, rendering...) that fill in the frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +124,12 @@ public:
     template <class F>
     bool guard(const Component& c, std::string_view callback, F&& f) noexcept;
 
+    /// Counts the changes to the hierarchy and to which components objects hold (an object made,
+    /// moved under another or destroyed, a component added or destroyed): a lookup up the
+    /// hierarchy noted at one count holds while the count stays (RectTransform's parent).
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+
     /// Called by SceneObject and Component when their state changes.
     void componentAttached(Component& c);
     void activationChanged(SceneObject& root);
@@ -166,6 +173,7 @@ private:
 
     std::vector<Component*> registry_;  // every live component, in creation order
     bool registryHoles_ = false;
+    std::uint64_t structureVersion_ = 0;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

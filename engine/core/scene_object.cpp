@@ -74,6 +74,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     parent_ = newParent;
+    engine_.structureChanged();
     transform_.parentChanged(newParent ? &newParent->transform_ : nullptr);
     if (newParent) {
         newParent->children_.push_back(std::move(self));

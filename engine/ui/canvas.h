@@ -10,7 +10,8 @@ namespace engine {
 template <class T>
 class Type;
 
-class Canvas : public Component {
+// Nothing derives from it: the lookups of the frame find it by its exact type.
+class Canvas final : public Component {
 public:
     /// Higher draws later (on top) and is hit first; ties go by hierarchy order.
     int sortingOrder = 0;

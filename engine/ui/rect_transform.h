@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -19,7 +20,8 @@ struct UiRect {
     Vec2 size{};
 };
 
-class RectTransform : public Component {
+// Nothing derives from it: the lookups of the frame find it by its exact type.
+class RectTransform final : public Component {
 public:
     /// Where the element's corners are pinned in the parent's rectangle, 0..1 each.
     Vec2 anchorMin{0.5f, 0.5f};
@@ -42,6 +44,20 @@ public:
     void setAnchoredPosition(Vec3 position);
     /// World corners: bottom left, top left, top right, bottom right.
     std::array<Vec3, 4> worldCorners() const;
+    /// The parent's rectangle, as anchors see it (parentUiRect of the element's object).
+    UiRect parentRect() const;
+
+private:
+    // What rect() finds up the hierarchy, kept while the engine's structure count stays: the
+    // element is a root canvas; the parent's RectTransform; the parent is a root canvas.
+    struct Lookup {
+        std::uint64_t version = UINT64_MAX;
+        bool rootCanvas = false;
+        const RectTransform* parent = nullptr;
+        bool parentRootCanvas = false;
+    };
+    const Lookup& lookup() const;
+    mutable Lookup lookup_;
 };
 
 /// The rectangle an object's UI content lays out in: its RectTransform's, a root canvas's

@@ -1,3 +1,4 @@
+#include "engine/core/component_cast.h"
 #include "engine/core/describe.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -13,7 +14,7 @@ void Canvas::describe(Type<Canvas>& t) {
 
 bool Canvas::isRoot() const {
     for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (p->find<Canvas>()) return false;
+        if (findExactly<Canvas>(*p)) return false;
     return true;
 }
 

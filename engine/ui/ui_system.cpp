@@ -41,10 +41,9 @@ bool inside(const std::array<Vec3, 4>& q, Vec2 p) {
     return area != 0 && !(anyPositive && anyNegative);
 }
 
-// The rectangle an image draws in, before any fill: its element's, fitted to the sprite's aspect
-// ratio when asked.
-UiRect drawnRect(const Graphic& g) {
-    UiRect r = uiRectOf(g.object());
+// The rectangle an image draws in, before any fill: its element's (`r`), fitted to the sprite's
+// aspect ratio when asked.
+UiRect drawnRect(const Graphic& g, UiRect r) {
     const auto* image = exactly<Image>(g);
     if (!image || !image->preserveAspect || !image->sprite) return r;
     const float sw = image->sprite->widthPx, sh = image->sprite->heightPx;
@@ -172,11 +171,12 @@ std::vector<UiDrawItem> UiSystem::drawList() {
             item.text = exactly<Text>(*g);
             item.canvas = b.canvas;
             item.sortingOrder = b.order;
-            item.size = uiRectOf(g->object()).size;
+            const UiRect element = uiRectOf(g->object());
+            item.size = element.size;
             item.color = g->color;
             if (const Button* button = findExactly<Button>(g->object()))
                 item.color = times(item.color, button->tint());
-            UiRect r = drawnRect(*g);
+            UiRect r = drawnRect(*g, element);
             if (item.image && item.image->fillMethod != FillMethod::None) {
                 const float fill = std::clamp(item.image->fillAmount, 0.0f, 1.0f);
                 const bool fromFar = item.image->fillOrigin == 1;

@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -508,6 +511,13 @@ void SdlPainter::useTextures(const std::vector<Sprite>& sprites, std::shared_ptr
     }
     for (const Sprite& s : sprites)
         if (s && !s->path.empty()) picture(s);
+#ifdef __GLIBC__
+    // The scene before is gone and this one's pictures are made: the C library is asked to give
+    // back the free pages its heaps keep between blocks still in use (the engine's objects, the
+    // GL driver's buffers), which it otherwise holds on to from scene to scene. Under a
+    // millisecond, once per scene.
+    malloc_trim(0);
+#endif
 }
 
 std::size_t SdlPainter::texturesHeld() const {
@@ -689,7 +699,9 @@ void SdlPainter::batchedQuad(const Sprite& sprite, const Vec2 c[4], Vec2 uvMin, 
         return e1.y * e1.y < 1e-8f * ww && e1.x > 0 && !mirrored;
     };
     const SDL_BlendMode blend =
-        pic.opaque && col.a == 255 && square() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        pic.opaque && col.a == 255 && presented_ >= kBlendedFrames && square()
+            ? SDL_BLENDMODE_NONE
+            : SDL_BLENDMODE_BLEND;
     twoTriangles(batchFor(pic, blend, 6), {toSdl(c[0]), col, {u0, vBottom}},
                  {toSdl(c[1]), col, {u1, vBottom}}, {toSdl(c[2]), col, {u1, vTop}},
                  {toSdl(c[3]), col, {u0, vTop}});
@@ -928,6 +940,7 @@ void SdlPainter::end() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
     SDL_RenderPresent(renderer_);
+    if (presented_ < kBlendedFrames) ++presented_;
 }
 
 bool SdlPainter::savePng(const std::filesystem::path& file, std::string& error) const {

@@ -126,6 +126,13 @@ private:
     const Picture* batchPicture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::optional<SDL_Rect> clip_;    // as set on the renderer
+    // An accelerated renderer's first frames draw opaque pictures blended too (at full alpha,
+    // the same pixels): a software GL driver compiles a shader variant for drawing without
+    // blending, some 200 M instructions, which would otherwise come before the first frame. It
+    // comes at the frame after these, while the menu's buttons are still hidden (1.5 s at 60
+    // frames a second).
+    static constexpr long kBlendedFrames = 90;
+    long presented_ = 0;
     std::vector<PaintVertex> split_;  // reused by triangles()
     Log& log_;
     std::map<std::string, Picture> textures_;  // by sprite path

@@ -465,5 +465,33 @@ TEST_F(AcceleratedPainterTest, AQuadShowsItsSpritesPictureAfterTexturesAreReleas
     EXPECT_EQ(frame(green), (Rgba{0, 255, 0, 255}));
 }
 
+TEST_F(AcceleratedPainterTest, OpaquePicturesShowTheSamePixelsInTheFirstFramesAsLater) {
+    // The first frames draw opaque pictures blended, the later ones without blending: at full
+    // alpha the two must give the same pixels, over any background.
+    auto texel = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(16 * x + 7), static_cast<Uint8>(255 - 16 * y),
+                         static_cast<Uint8>(3 * x * y), 255};
+    };
+    const Sprite p = picture("opaque", 16, 16, texel);
+    auto frame = [&] {
+        painter->begin({0.3f, 0.6f, 0.9f, 1});
+        rect(p, 100, 100, 16, 16);
+        rect(p, 200, 100, 64, 40);  // stretched: filtered texels
+        painter->end();
+        std::vector<Rgba> pixels;
+        for (int y = 100; y < 140; ++y)
+            for (int x = 100; x < 264; ++x)
+                pixels.push_back(at(x, y));
+        return pixels;
+    };
+    const std::vector<Rgba> first = frame();
+    EXPECT_EQ(first[0], (Rgba{7, 255 - 16 * 15, 0, 255})) << "the picture's bottom left texel";
+    for (int i = 0; i < 100; ++i) {
+        painter->begin({0, 0, 0, 1});
+        painter->end();
+    }
+    EXPECT_EQ(frame(), first);
+}
+
 }  // namespace
 }  // namespace engine

@@ -273,6 +273,77 @@ TEST_F(UiRectTest, TheDrawListIsInDrawOrderWithTintsFillsAndAspect) {
     expectNear(list[4].corners[2], {0.5f, 3.5f, 0});
 }
 
+// The size an element lays out in, asked both ways the game asks: its RectTransform, and the
+// frame's draw list (which the painter draws from).
+struct Measured {
+    Vec2 rect, drawn;
+};
+
+TEST_F(UiRectTest, AnElementsRectangleFollowsItsParentThroughEveryChangeOfHierarchy) {
+    SceneObject& wide = image("Wide", {0, 0}, {400, 200});
+    SceneObject& flat = image("Flat", {0, 300}, {600, 100});
+    SceneObject& fill = e.createObject("Fill", &wide);
+    auto& r = fill.add<RectTransform>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {-20, -20};
+    fill.add<Image>();
+    auto measure = [&] {
+        Measured m{r.size(), {}};
+        for (const UiDrawItem& item : ui.drawList())
+            if (&item.graphic->object() == &fill) m.drawn = item.size;
+        return m;
+    };
+    auto expectSize = [&](Vec2 size, const char* after) {
+        const Measured m = measure();
+        EXPECT_EQ(m.rect, size) << after;
+        EXPECT_EQ(m.drawn, size) << after << " (the draw list)";
+    };
+    expectSize({380, 180}, "at first");
+    frames(1);
+    expectSize({380, 180}, "a frame later");
+
+    fill.setParent(&flat, false);
+    expectSize({580, 80}, "moved under another panel");
+
+    flat.get<RectTransform>().sizeDelta = {800, 300};
+    expectSize({780, 280}, "the parent resized");
+
+    e.destroy(flat.get<RectTransform>());
+    expectSize({-20, -20}, "the parent's RectTransform marked for destroying");
+    frames(1);
+    expectSize({-20, -20}, "the parent's RectTransform gone");
+
+    flat.add<Canvas>();
+    expectSize({-20, -20}, "the parent a canvas inside the root canvas");
+    flat.setParent(nullptr, false);
+    expectSize({1900, 1060}, "the parent a root canvas");
+
+    SceneObject& holder = e.createObject("Holder");
+    holder.add<Canvas>();
+    flat.setParent(&holder, false);
+    expectSize({-20, -20}, "a canvas added above the parent");
+    e.destroy(holder.get<Canvas>());
+    frames(1);
+    expectSize({1900, 1060}, "the canvas above the parent gone");
+
+    flat.setParent(&canvas, false);
+    expectSize({-20, -20}, "the parent a canvas inside the root canvas again");
+    e.destroy(flat.get<Canvas>());
+    frames(1);
+    auto& back = flat.add<RectTransform>();
+    back.sizeDelta = {300, 300};
+    expectSize({280, 280}, "a RectTransform given back to the parent");
+
+    fill.setParent(&wide, false);
+    expectSize({380, 180}, "moved back");
+    const Ref<SceneObject> alive(fill);
+    e.destroy(wide);
+    EXPECT_EQ(r.size(), (Vec2{-20, -20})) << "its parent marked for destroying with it";
+    frames(1);
+    EXPECT_FALSE(alive.valid()) << "the child went with its parent";
+}
+
 TEST_F(UiRectTest, ContentFindsTheUiTypesByName) {
     const TypeCatalogue& types = TypeCatalogue::global();
     for (const char* name : {"Canvas", "RectTransform", "Image", "Text", "Button", "EventRelay"})
