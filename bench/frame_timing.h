@@ -29,7 +29,7 @@ struct FrameOptions {
     int sprites = 1000;
     bool offscreen = false;  ///< draw into a software surface even when there is a display
     std::string picture;     ///< the PNG every sprite shows; empty: the benchmark's default
-    bool ui = false;  ///< the sprites as UI images under a canvas (frame_bench only)
+    bool ui = false;         ///< the sprites as UI images under a canvas (frame_bench only)
 };
 
 /// Parses the shared options; exits with a usage line on anything else.

@@ -125,7 +125,7 @@ private:
     const Picture* lastPicture_ = nullptr;
     const Picture* batchPicture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
-    std::optional<SDL_Rect> clip_;    // as set on the renderer
+    std::optional<SDL_Rect> clip_;  // as set on the renderer
     // An accelerated renderer's first frames draw opaque pictures blended too (at full alpha,
     // the same pixels): a software GL driver compiles a shader variant for drawing without
     // blending, some 200 M instructions, which would otherwise come before the first frame. It
