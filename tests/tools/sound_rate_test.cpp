@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/sound_test_support.h"
 #include "tools/sound_synth/analysis.h"
 #include "tools/sound_synth/options.h"
 #include "tools/sound_synth/recipe.h"
@@ -42,15 +43,6 @@ double middleRms(const Audio& a, int channel = 0) {
 
 double db(double ratio) {
     return 20 * std::log10(ratio);
-}
-
-int risingZeroCrossings(const Audio& a) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.frames(); ++i) {
-        const float prev = a.at(i == 0 ? a.frames() - 1 : i - 1, 0);
-        if (prev < 0 && a.at(i, 0) >= 0) ++count;
-    }
-    return count;
 }
 
 TEST(HalfRate, KeepsTonesBelowNineKilohertzAtTheirLevel) {

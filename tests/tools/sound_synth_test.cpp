@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/tools/sound_test_support.h"
 #include "tools/sound_synth/analysis.h"
 #include "tools/sound_synth/dsp.h"
 #include "tools/sound_synth/recipe.h"
@@ -31,15 +32,6 @@ double peakIn(const Audio& a, double from, double seconds, int channel = 0) {
     for (std::size_t i = begin; i < end; ++i)
         peak = std::max(peak, std::abs(double(a.at(i, channel))));
     return peak;
-}
-
-int risingZeroCrossings(const Audio& a) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.frames(); ++i) {
-        const float prev = a.at(i == 0 ? a.frames() - 1 : i - 1, 0);
-        if (prev < 0 && a.at(i, 0) >= 0) ++count;
-    }
-    return count;
 }
 
 TEST(Envelope, AdsrRunsThroughItsStagesWithoutJumps) {
