@@ -54,14 +54,18 @@ function(truckyard_public_headers target)
   endif()
 endfunction()
 
-# One library per module, named after its folder (engine/physics/box2d: engine_physics_box2d).
-# PUBLIC_DEPS are what its public headers include; PRIVATE_DEPS what only its sources use. An
+# One library per module, named after its folder (engine/physics/box2d: engine_physics_box2d),
+# the current one unless FOLDER names another; with no SOURCES, a library of headers. PUBLIC_DEPS are what its public headers include; PRIVATE_DEPS what only its sources use. An
 # engine library adds itself to TRUCKYARD_ENGINE_LIBS (everything, for the engine's tests and
 # benchmarks) and, unless it is a BACKEND (one way of doing a module's job, chosen by the app),
 # to TRUCKYARD_ENGINE_INTERFACES (what the game may use).
 function(truckyard_library name)
-  cmake_parse_arguments(ARG "BACKEND" "" "SOURCES;HEADERS;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_parse_arguments(ARG "BACKEND" "FOLDER" "SOURCES;HEADERS;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_FOLDER)
+    set(folder ${ARG_FOLDER})
+  else()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   if(ARG_SOURCES)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC truckyard_options ${ARG_PUBLIC_DEPS}
